@@ -1,0 +1,10 @@
+# orvane_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# GUI tests run on the offscreen platform; each test gets its own settings home so none touches the real one.
+function(orvane_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} orvane_warnings)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-home" "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

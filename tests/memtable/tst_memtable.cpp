@@ -1,0 +1,362 @@
+#include "error.h"
+#include "memtable.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvane;
+
+namespace {
+
+/// A table with one field of each kind, opened and empty.
+struct Fixture
+{
+    MemTable t;
+    Fixture()
+    {
+        t.addField({QStringLiteral("NAME"), FieldType::Text, 5});
+        t.addField({QStringLiteral("N"), FieldType::Int32});
+        t.addField({QStringLiteral("W"), FieldType::UInt16, 0, {}, 0, true, QVariant(qint64(0))});
+        t.open();
+    }
+    void appendRow(const QString &name, qint64 n)
+    {
+        t.append();
+        t.setText(QStringLiteral("NAME"), name);
+        t.setInteger(QStringLiteral("N"), n);
+        t.post();
+    }
+    QStringList names()
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.asText(QStringLiteral("NAME"));
+        return out;
+    }
+};
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestMemTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void insertAndAppendPlaceRows();
+    void recIdNumbering();
+    void closeEmptiesAndRestartsNumbering();
+    void missingValuesRead();
+    void uint16Refusals_data();
+    void uint16Refusals();
+    void int32TextParsing_data();
+    void int32TextParsing();
+    void textCutToCharacters_data();
+    void textCutToCharacters();
+    void firstClosesEdit();
+    void cancelDropsEdit();
+    void changeHandlerRunsBeforeCommit();
+    void failingHandlerUndoesAssignment();
+    void walkAndEof();
+    void signalsForViews();
+    void errorGuardReports();
+};
+
+void TestMemTable::insertAndAppendPlaceRows()
+{
+    Fixture f;
+    // Inserting always at the current row, which is the new row after its commit: reverse order.
+    for (const QString &name : {u"a"_qs, u"b"_qs, u"c"_qs}) {
+        f.t.insert();
+        f.t.setText(QStringLiteral("NAME"), name);
+        f.t.post();
+        QCOMPARE(f.t.currentRow(), 0);
+    }
+    QCOMPARE(f.names(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
+    f.t.moveTo(1);
+    f.t.insert();
+    f.t.setText(QStringLiteral("NAME"), u"x"_qs);
+    f.t.post();
+    QCOMPARE(f.t.currentRow(), 1);
+    f.appendRow(u"z"_qs, 0);
+    QCOMPARE(f.t.currentRow(), 4);
+    QCOMPARE(f.names(), (QStringList{u"c"_qs, u"x"_qs, u"b"_qs, u"a"_qs, u"z"_qs}));
+    // The default value reaches new rows.
+    QCOMPARE(f.t.value(QStringLiteral("W")), QVariant(qint64(0)));
+}
+
+void TestMemTable::recIdNumbering()
+{
+    Fixture f;
+    f.appendRow(u"a"_qs, 1);
+    QCOMPARE(f.t.asInteger(QStringLiteral("RecId")), 1);
+    // A copied row that brings a higher RecId keeps it; the numbering goes on from there.
+    f.t.append();
+    f.t.setInteger(QStringLiteral("RecId"), 7);
+    f.t.post();
+    QCOMPARE(f.t.asInteger(QStringLiteral("RecId")), 7);
+    f.t.append();
+    f.t.setInteger(QStringLiteral("RecId"), 3); // not above 7: renumbered
+    f.t.post();
+    QCOMPARE(f.t.asInteger(QStringLiteral("RecId")), 8);
+    f.appendRow(u"d"_qs, 1);
+    QCOMPARE(f.t.asInteger(QStringLiteral("RecId")), 9);
+    // Editing a row never renumbers it.
+    f.t.moveTo(0);
+    f.t.setInteger(QStringLiteral("N"), 5);
+    f.t.post();
+    QCOMPARE(f.t.recIdAt(0), 1);
+    QCOMPARE(f.t.rowOfRecId(8), 2);
+}
+
+void TestMemTable::closeEmptiesAndRestartsNumbering()
+{
+    Fixture f;
+    f.appendRow(u"a"_qs, 1);
+    f.appendRow(u"b"_qs, 2);
+    f.t.moveTo(0);
+    f.t.setInteger(QStringLiteral("N"), 9); // an edit in progress is discarded
+    f.t.close();
+    QVERIFY(!f.t.isOpen());
+    QCOMPARE(f.t.rowCount(), 0);
+    f.t.open();
+    QCOMPARE(f.t.rowCount(), 0);
+    QCOMPARE(f.t.state(), TableState::Browse);
+    QCOMPARE(f.t.fieldCount(), 4); // fields survive
+    f.appendRow(u"c"_qs, 3);
+    QCOMPARE(f.t.asInteger(QStringLiteral("RecId")), 1);
+    QVERIFY(!errorOf([&] { MemTable closed; closed.first(); }).isEmpty());
+}
+
+void TestMemTable::missingValuesRead()
+{
+    Fixture f;
+    f.t.append();
+    f.t.post();
+    QVERIFY(!f.t.value(QStringLiteral("N")).isValid());
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 0);
+    QCOMPARE(f.t.asText(QStringLiteral("N")), QString());
+    QCOMPARE(f.t.asText(QStringLiteral("NAME")), QString());
+    // Clearing by empty text makes a value missing again.
+    f.t.setInteger(QStringLiteral("N"), 4);
+    f.t.setText(QStringLiteral("N"), QString());
+    f.t.post();
+    QVERIFY(!f.t.value(QStringLiteral("N")).isValid());
+    // Field names are found without regard to case.
+    QCOMPARE(f.t.fieldIndex(u"recid"_qs), 0);
+    QCOMPARE(errorOf([&] { f.t.asInteger(u"NOPE"_qs); }), u"Field 'NOPE' not found"_qs);
+}
+
+void TestMemTable::uint16Refusals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::newRow("max") << u"65535"_qs << QString();
+    QTest::newRow("zero") << u"0"_qs << QString();
+    QTest::newRow("above") << u"65536"_qs
+                           << u"65536 is not a valid value for field 'W'. The allowed range is 0 to 65535"_qs;
+    QTest::newRow("negative") << u"-1"_qs
+                              << u"-1 is not a valid value for field 'W'. The allowed range is 0 to 65535"_qs;
+    QTest::newRow("int32 max") << u"2147483647"_qs
+                               << u"2147483647 is not a valid value for field 'W'. The allowed range is 0 to 65535"_qs;
+    QTest::newRow("int32 min") << u"-2147483648"_qs
+                               << u"-2147483648 is not a valid value for field 'W'. The allowed range is 0 to 65535"_qs;
+    QTest::newRow("beyond 32 bits") << u"2147483648"_qs << u"'2147483648' is not a valid integer value"_qs;
+    QTest::newRow("letters") << u"abc"_qs << u"'abc' is not a valid integer value"_qs;
+    QTest::newRow("fraction") << u"1.5"_qs << u"'1.5' is not a valid integer value"_qs;
+}
+
+void TestMemTable::uint16Refusals()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    Fixture f;
+    f.appendRow(u"a"_qs, 1);
+    f.t.setText(QStringLiteral("W"), u"77"_qs);
+    f.t.post();
+    QCOMPARE(errorOf([&] { f.t.setText(QStringLiteral("W"), typed); }), error);
+    f.t.post();
+    QCOMPARE(f.t.asText(QStringLiteral("W")), error.isEmpty() ? typed : u"77"_qs);
+}
+
+void TestMemTable::int32TextParsing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("negative") << u"-3"_qs << true;
+    QTest::newRow("min") << u"-2147483648"_qs << true;
+    QTest::newRow("max") << u"2147483647"_qs << true;
+    QTest::newRow("spaces") << u" 12 "_qs << true;
+    QTest::newRow("over") << u"2147483648"_qs << false;
+    QTest::newRow("under") << u"-2147483649"_qs << false;
+    QTest::newRow("text") << u"12a"_qs << false;
+}
+
+void TestMemTable::int32TextParsing()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    Fixture f;
+    f.appendRow(u"a"_qs, 5);
+    const QString error = errorOf([&] { f.t.setText(QStringLiteral("N"), typed); });
+    QCOMPARE(error.isEmpty(), accepted);
+    f.t.post();
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), accepted ? typed.trimmed().toLongLong() : 5);
+    // Out-of-range numbers set by code are refused too, never wrapped.
+    QVERIFY(!errorOf([&] { f.t.setInteger(QStringLiteral("N"), qint64(1) << 31); }).isEmpty());
+}
+
+void TestMemTable::textCutToCharacters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("fits") << u"abcde"_qs << u"abcde"_qs;
+    QTest::newRow("cut") << u"abcdef"_qs << u"abcde"_qs;
+    QTest::newRow("cyrillic") << u"Кирасир"_qs << u"Кирас"_qs;
+    // Characters outside the basic plane count once and are never split.
+    QTest::newRow("astral") << u"ab😀😀cd"_qs << u"ab😀😀c"_qs;
+    QTest::newRow("astral at the end") << u"abcd😀😀"_qs << u"abcd😀"_qs;
+}
+
+void TestMemTable::textCutToCharacters()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Fixture f;
+    f.appendRow(typed, 0);
+    QCOMPARE(f.t.asText(QStringLiteral("NAME")), stored);
+}
+
+void TestMemTable::firstClosesEdit()
+{
+    Fixture f;
+    f.appendRow(u"a"_qs, 1);
+    f.appendRow(u"b"_qs, 2);
+    // A changed value is committed.
+    f.t.moveTo(1);
+    f.t.setInteger(QStringLiteral("N"), 20);
+    f.t.first();
+    QCOMPARE(f.t.state(), TableState::Browse);
+    f.t.moveTo(1);
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 20);
+    // An edit that changed nothing is dropped, and so is a new row nobody filled in.
+    QSignalSpy changed(&f.t, &MemTable::rowChanged);
+    f.t.setInteger(QStringLiteral("N"), 20);
+    f.t.first();
+    QCOMPARE(f.t.state(), TableState::Browse);
+    f.t.insert();
+    f.t.first();
+    QCOMPARE(f.t.rowCount(), 2);
+    // Moving to another row closes the edit as well.
+    f.t.setInteger(QStringLiteral("N"), 10);
+    f.t.moveTo(1);
+    f.t.moveTo(0);
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 10);
+}
+
+void TestMemTable::cancelDropsEdit()
+{
+    Fixture f;
+    f.appendRow(u"a"_qs, 1);
+    f.t.setInteger(QStringLiteral("N"), 50);
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 50); // the buffer is what the row shows
+    QCOMPARE(f.t.shownValue(0, f.t.fieldIndex(u"N"_qs)), QVariant(qint64(50)));
+    f.t.cancel();
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 1);
+    f.t.insert();
+    f.t.setText(QStringLiteral("NAME"), u"new"_qs);
+    f.t.cancel();
+    QCOMPARE(f.t.rowCount(), 1);
+}
+
+void TestMemTable::changeHandlerRunsBeforeCommit()
+{
+    Fixture f;
+    QStringList calls;
+    f.t.setChangeHandler(QStringLiteral("N"), [&](const QString &field) {
+        calls << field;
+        QVERIFY(f.t.isEditing());
+        f.t.setInteger(QStringLiteral("W"), f.t.asInteger(QStringLiteral("N")) * 2);
+    });
+    f.appendRow(u"a"_qs, 4);
+    QCOMPARE(f.t.asInteger(QStringLiteral("W")), 8);
+    f.t.setText(QStringLiteral("N"), QString()); // clearing runs it too, reading 0
+    QCOMPARE(f.t.asInteger(QStringLiteral("W")), 0);
+    f.t.setInteger(QStringLiteral("W"), 3); // setting another field runs nothing
+    QCOMPARE(calls, (QStringList{u"N"_qs, u"N"_qs}));
+}
+
+void TestMemTable::failingHandlerUndoesAssignment()
+{
+    Fixture f;
+    f.appendRow(u"a"_qs, 4);
+    f.t.setChangeHandler(QStringLiteral("N"), [&](const QString &) {
+        f.t.setInteger(QStringLiteral("W"), 9);
+        throw Error(u"refused"_qs);
+    });
+    QCOMPARE(errorOf([&] { f.t.setInteger(QStringLiteral("N"), 5); }), u"refused"_qs);
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 4);
+    QCOMPARE(f.t.asInteger(QStringLiteral("W")), 0);
+    QVERIFY(!f.t.isModified());
+}
+
+void TestMemTable::walkAndEof()
+{
+    Fixture f;
+    f.t.first();
+    QVERIFY(f.t.eof());
+    f.appendRow(u"a"_qs, 1);
+    f.appendRow(u"b"_qs, 2);
+    f.appendRow(u"c"_qs, 3);
+    f.t.first();
+    int visited = 0;
+    while (!f.t.eof()) {
+        ++visited;
+        f.t.next();
+    }
+    QCOMPARE(visited, 3);
+    QCOMPARE(f.t.currentRow(), 2); // a walk ends on the last row
+    f.t.moveBy(-10);
+    QVERIFY(f.t.bof());
+    QCOMPARE(f.t.currentRow(), 0);
+}
+
+void TestMemTable::signalsForViews()
+{
+    Fixture f;
+    QSignalSpy inserted(&f.t, &MemTable::rowInserted);
+    QSignalSpy changed(&f.t, &MemTable::rowChanged);
+    QSignalSpy current(&f.t, &MemTable::currentRowChanged);
+    QSignalSpy reset(&f.t, &MemTable::tableReset);
+    f.appendRow(u"a"_qs, 1);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(current.last().at(0).toInt(), 0);
+    f.t.setInteger(QStringLiteral("N"), 2);
+    QCOMPARE(changed.size(), 1); // the buffer is shown before the commit
+    f.t.post();
+    QCOMPARE(changed.size(), 2);
+    f.t.close();
+    QCOMPARE(reset.size(), 1);
+}
+
+void TestMemTable::errorGuardReports()
+{
+    QStringList reported;
+    const ErrorReporter previous = setErrorReporter([&](const QString &m) { reported << m; });
+    QVERIFY(!guarded([] { throw Error(u"boom"_qs); }));
+    QVERIFY(guarded([] {}));
+    setErrorReporter(previous);
+    QCOMPARE(reported, QStringList{u"boom"_qs});
+}
+
+QTEST_GUILESS_MAIN(TestMemTable)
+#include "tst_memtable.moc"
