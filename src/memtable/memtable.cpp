@@ -394,15 +394,18 @@ void MemTable::setText(int fieldIndex, const QString &text)
 {
     if (fieldIndex < 0 || fieldIndex >= fieldCount())
         throw Error(QStringLiteral("Field index %1 out of range").arg(fieldIndex));
+    // Clearing a cell leaves its field without a value, whatever its type.
+    if (text.isEmpty()) {
+        setValue(fieldIndex, QVariant());
+        return;
+    }
     if (m_fields[std::size_t(fieldIndex)].type == FieldType::Text) {
         setValue(fieldIndex, QVariant(text));
         return;
     }
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        setValue(fieldIndex, QVariant());
-        return;
-    }
+    if (trimmed.isEmpty())
+        throw Error(notIntegerMessage(text));
     bool ok = false;
     const qint64 n = trimmed.toLongLong(&ok, 10);
     if (!ok || n < int32Min || n > int32Max)

@@ -109,7 +109,7 @@ public:
     void setValue(int fieldIndex, const QVariant &value);
     void setValue(const QString &fieldName, const QVariant &v) { setValue(requireField(fieldName), v); }
     void setInteger(const QString &fieldName, qint64 v) { setValue(requireField(fieldName), QVariant(v)); }
-    /// Parses text as the user types it: empty text clears the field.
+    /// Parses text as the user types it: empty text clears the field; blanks alone are no number.
     void setText(int fieldIndex, const QString &text);
     void setText(const QString &fieldName, const QString &text) { setText(requireField(fieldName), text); }
 

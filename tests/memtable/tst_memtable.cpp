@@ -199,6 +199,7 @@ void TestMemTable::int32TextParsing_data()
     QTest::newRow("over") << u"2147483648"_qs << false;
     QTest::newRow("under") << u"-2147483649"_qs << false;
     QTest::newRow("text") << u"12a"_qs << false;
+    QTest::newRow("blanks only") << u"   "_qs << false;
 }
 
 void TestMemTable::int32TextParsing()

@@ -1,0 +1,154 @@
+#include "battlesheet.h"
+
+#include "error.h"
+#include "forumpost.h"
+#include "resolution.h"
+
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+void addIntField(MemTable &t, const char16_t *name)
+{
+    t.addField({QString::fromUtf16(name), FieldType::Int32});
+}
+
+/// Product of two 32-bit values that must itself fit 32 bits; the sums are stored in 32-bit fields.
+qint64 checkedProduct(qint64 perUnit, qint64 count, const QString &what, const QString &unit)
+{
+    const qint64 product = perUnit * count; // both operands are 32-bit, so this cannot overflow 64 bits
+    if (product < std::numeric_limits<qint32>::min() || product > std::numeric_limits<qint32>::max()) {
+        throw Error(QStringLiteral("Количество %1 для «%2» слишком велико: %3 (%4 × %1) не помещается "
+                                   "в 32-битное целое")
+                        .arg(QString::number(count), unit, what, QString::number(perUnit)));
+    }
+    return product;
+}
+
+} // namespace
+
+BattleSheet::BattleSheet(MemTable *unitTable) : m_unitTable(unitTable)
+{
+    addIntField(mdMain, u"R_UNIT");
+    mdMain.addField({QStringLiteral("UNIT"), FieldType::Text, 50});
+    for (const char16_t *name : {u"AMOUNT_A", u"AMOUNT_D", u"LOST_A", u"LOST_D", u"REST_A", u"REST_D", u"UPK", u"COST",
+                                 u"SUM_COST_A", u"SUM_COST_D", u"SUM_UPK_A", u"SUM_UPK_D"})
+        addIntField(mdMain, name);
+    const auto handler = [this](const QString &fieldName) { FieldChange(fieldName); };
+    mdMain.setChangeHandler(QStringLiteral("AMOUNT_A"), handler);
+    mdMain.setChangeHandler(QStringLiteral("AMOUNT_D"), handler);
+    mdMain.open();
+    mdUnit.open();
+}
+
+void BattleSheet::RefreshSnapshot()
+{
+    mdUnit.close();
+    mdUnit.open();
+    MemTable *unit = m_unitTable;
+    if (!unit || !unit->isOpen() || unit->fieldCount() <= 1)
+        return;
+
+    if (mdUnit.fieldCount() == 1) {
+        for (int i = 0; i < unit->fieldCount(); ++i) {
+            const FieldDef &f = unit->field(i);
+            if (f.name.compare(u"RecId", Qt::CaseInsensitive) == 0)
+                continue;
+            FieldDef copy;
+            copy.name = f.name;
+            copy.type = f.type;
+            copy.displayLabel = f.displayLabel;
+            copy.displayWidth = f.displayWidth;
+            copy.visible = f.visible;
+            if (f.type == FieldType::Text)
+                copy.size = f.size;
+            mdUnit.addField(std::move(copy));
+        }
+    }
+
+    // Pairs of (unit table field, snapshot field) that share a name and a type.
+    std::vector<std::pair<int, int>> copied;
+    for (int i = 0; i < unit->fieldCount(); ++i) {
+        const int j = mdUnit.fieldIndex(unit->field(i).name);
+        if (j >= 0 && mdUnit.field(j).type == unit->field(i).type)
+            copied.emplace_back(i, j);
+    }
+
+    for (unit->first(); !unit->eof(); unit->next()) {
+        mdUnit.append();
+        for (const auto &[from, to] : copied)
+            mdUnit.setValue(to, unit->value(from));
+        mdUnit.post();
+    }
+}
+
+void BattleSheet::RebuildSheet()
+{
+    mdMain.close();
+    mdMain.open();
+    RefreshSnapshot();
+    if (mdUnit.fieldCount() <= 1)
+        return;
+
+    const int snapName = mdUnit.requireField(QStringLiteral("NAME"));
+    const int snapCost = mdUnit.requireField(QStringLiteral("COST"));
+    const int snapUpk = mdUnit.requireField(QStringLiteral("UPK"));
+    for (mdUnit.first(); !mdUnit.eof(); mdUnit.next()) {
+        // Each new row goes in at the current row, which the previous one became: the sheet ends reversed.
+        mdMain.insert();
+        mdMain.setInteger(QStringLiteral("R_UNIT"), mdUnit.asInteger(MemTable::recIdField));
+        // UPK and COST come before the counts so that FieldChange sees them.
+        mdMain.setInteger(QStringLiteral("UPK"), mdUnit.asInteger(snapUpk));
+        mdMain.setInteger(QStringLiteral("COST"), mdUnit.asInteger(snapCost));
+        mdMain.setValue(QStringLiteral("UNIT"), mdUnit.asText(snapName));
+        for (const char16_t *name : {u"AMOUNT_A", u"LOST_A", u"REST_A", u"AMOUNT_D", u"LOST_D", u"REST_D"})
+            mdMain.setInteger(QString::fromUtf16(name), 0);
+        mdMain.post();
+    }
+}
+
+void BattleSheet::FieldChange(const QString &)
+{
+    const QString unit = mdMain.asText(QStringLiteral("UNIT"));
+    const qint64 upk = mdMain.asInteger(QStringLiteral("UPK"));
+    const qint64 cost = mdMain.asInteger(QStringLiteral("COST"));
+    const qint64 amountA = mdMain.asInteger(QStringLiteral("AMOUNT_A"));
+    const qint64 amountD = mdMain.asInteger(QStringLiteral("AMOUNT_D"));
+    // Every product is checked before any sum is set, so a refused count leaves the row as it was.
+    const qint64 upkA = checkedProduct(upk, amountA, QStringLiteral("содержание"), unit);
+    const qint64 costA = checkedProduct(cost, amountA, QStringLiteral("найм"), unit);
+    const qint64 upkD = checkedProduct(upk, amountD, QStringLiteral("содержание"), unit);
+    const qint64 costD = checkedProduct(cost, amountD, QStringLiteral("найм"), unit);
+    mdMain.setInteger(QStringLiteral("SUM_UPK_A"), upkA);
+    mdMain.setInteger(QStringLiteral("SUM_COST_A"), costA);
+    mdMain.setInteger(QStringLiteral("SUM_UPK_D"), upkD);
+    mdMain.setInteger(QStringLiteral("SUM_COST_D"), costD);
+}
+
+void BattleSheet::ChangeSides()
+{
+    const int amountA = mdMain.requireField(QStringLiteral("AMOUNT_A"));
+    const int amountD = mdMain.requireField(QStringLiteral("AMOUNT_D"));
+    for (mdMain.first(); !mdMain.eof(); mdMain.next()) {
+        const qint64 a = mdMain.asInteger(amountA);
+        mdMain.edit();
+        const qint64 d = mdMain.asInteger(amountD);
+        mdMain.setValue(amountA, d);
+        mdMain.setValue(amountD, a);
+        mdMain.post();
+    }
+}
+
+void BattleSheet::Calculate()
+{
+    resolveBattle(*this);
+}
+
+QStringList BattleSheet::PostLines()
+{
+    return forumPostLines(mdMain);
+}
+
+} // namespace orvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "memtable.h"
+
+#include <QStringList>
+
+namespace orvane {
+
+/// The battle calculator's data and operations, free of widgets: the sheet `mdMain` (one row per unit
+/// type with both armies' counts, results and costs) and the private unit snapshot `mdUnit`, both
+/// filled from the unit-type table, which the calculator only ever reads.
+class BattleSheet final
+{
+    Q_DISABLE_COPY_MOVE(BattleSheet)
+
+public:
+    /// `unitTable` may be null or closed: the sheet then stays without rows.
+    explicit BattleSheet(MemTable *unitTable);
+
+    MemTable mdMain;
+    MemTable mdUnit;
+
+    /// Empties the sheet and fills it afresh from the unit table, in reverse of the table's order.
+    void RebuildSheet();
+    /// Empties the snapshot and copies every row of the unit table into it, RecId included.
+    void RefreshSnapshot();
+    /// Change handler of both counts: recomputes the row's four hire and upkeep sums.
+    void FieldChange(const QString &fieldName);
+    /// Swaps the attacking and defending counts of every row; results stay where they are.
+    void ChangeSides();
+    /// Works out losses and survivors of both sides and writes them into every row.
+    void Calculate();
+    /// The forum post of the sheet as it is stored, one entry per line.
+    QStringList PostLines();
+
+    MemTable *unitTable() const { return m_unitTable; }
+
+private:
+    MemTable *m_unitTable;
+};
+
+} // namespace orvane

@@ -1,0 +1,210 @@
+#include "resolution.h"
+
+#include "battlesheet.h"
+#include "error.h"
+#include "extended.h"
+
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+using X = Extended;
+
+std::int64_t checkedPower(std::int64_t perUnit, std::int64_t count, const QString &what, const QString &unit)
+{
+    const std::int64_t power = perUnit * count; // a 16-bit value times a 32-bit count fits 64 bits
+    if (power < std::numeric_limits<std::int32_t>::min() || power > std::numeric_limits<std::int32_t>::max()) {
+        throw Error(QStringLiteral("%1 «%2» (%3 × %4) не помещается в 32-битное целое; расчёт не выполнен")
+                        .arg(what, unit, QString::number(perUnit), QString::number(count)));
+    }
+    return power;
+}
+
+/// trunc(((p × q) ÷ base) × bonus ÷ 100), with every step rounded to a 64-bit significand.
+std::int64_t bonusTerm(std::int64_t p, std::int64_t q, double base, std::int64_t bonus, const QString &unit,
+                       const QString &against)
+{
+    const X quotient = X::fromInt64(p * q) / X::fromDouble(base); // p × q is exact: two 32-bit values
+    const X scaled = quotient * X::fromInt64(bonus) / X::fromInt64(100);
+    try {
+        return scaled.truncToInt64();
+    } catch (const Error &) {
+        throw Error(QStringLiteral("Бонус «%1» против «%2» не помещается в 64-битное целое; расчёт не выполнен")
+                        .arg(unit, against));
+    }
+}
+
+double addRounded(double total, std::int64_t term)
+{
+    return (X::fromDouble(total) + X::fromInt64(term)).toDouble();
+}
+
+/// ((k × big) × big ÷ small) ÷ small, left to right.
+double lossFraction(double k, double big, double small)
+{
+    const X b = X::fromDouble(big);
+    const X s = X::fromDouble(small);
+    return (((X::fromDouble(k) * b) * b / s) / s).toDouble();
+}
+
+} // namespace
+
+BattleOutcome computeOutcome(const BattleInput &input)
+{
+    const std::size_t n = input.units.size();
+    for (const BattleInput::Unit &unit : input.units) {
+        if (unit.bonus.size() != n)
+            throw Error(QStringLiteral("Тип юнита «%1»: %2 бонусов вместо %3").arg(unit.name).arg(unit.bonus.size()).arg(n));
+    }
+    for (const int ordinal : input.sheetOrder) {
+        if (ordinal < 1 || std::size_t(ordinal) > n)
+            throw Error(QStringLiteral("Неизвестный тип юнита %1").arg(ordinal));
+    }
+    std::vector<std::int64_t> pa(n, 0);
+    std::vector<std::int64_t> pd(n, 0);
+
+    BattleOutcome out;
+    for (const int ordinal : input.sheetOrder) {
+        const std::size_t u = std::size_t(ordinal - 1);
+        const BattleInput::Unit &unit = input.units[u];
+        pa[u] = checkedPower(unit.att, unit.amountA, QStringLiteral("Сила атаки"), unit.name);
+        pd[u] = checkedPower(unit.def, unit.amountD, QStringLiteral("Сила защиты"), unit.name);
+        out.a0 = addRounded(out.a0, pa[u]);
+        out.d0 = addRounded(out.d0, pd[u]);
+    }
+    if (out.a0 == 0 || out.d0 == 0) {
+        out.stopped = true;
+        return out;
+    }
+
+    out.sa = out.a0;
+    out.sd = out.d0;
+    for (const int ordinal : input.sheetOrder) {
+        const std::size_t u = std::size_t(ordinal - 1);
+        const BattleInput::Unit &unit = input.units[u];
+        // Attack terms weigh by the other side's base total, never by the growing strength.
+        for (std::size_t k = 0; k < n; ++k)
+            out.sa = addRounded(out.sa, bonusTerm(pa[u], pd[k], out.d0, unit.bonus[k], unit.name, input.units[k].name));
+        for (std::size_t k = 0; k < n; ++k)
+            out.sd = addRounded(out.sd, bonusTerm(pd[u], pa[k], out.a0, unit.bonus[k], unit.name, input.units[k].name));
+    }
+    if (out.sa == 0 || out.sd == 0) {
+        out.stopped = true;
+        return out;
+    }
+
+    const X sa = X::fromDouble(out.sa);
+    const X sd = X::fromDouble(out.sd);
+    const X five = X::fromInt64(5);
+    const double fifth = 0.2; // the double nearest 0.2, slightly above it
+    if (sa * sa >= (sd * sd) * five) {
+        out.rule = 'a';
+        out.fD = 1;
+        out.fA = lossFraction(1, out.sd, out.sa);
+    } else if (sd * sd >= (sa * sa) * five) {
+        out.rule = 'b';
+        out.fA = 1;
+        out.fD = lossFraction(1, out.sa, out.sd);
+    } else if (out.sd > out.sa) {
+        out.rule = 'c';
+        out.fD = fifth;
+        out.fA = lossFraction(fifth, out.sd, out.sa);
+    } else {
+        out.rule = 'd';
+        out.fA = fifth;
+        out.fD = lossFraction(fifth, out.sa, out.sd);
+    }
+    return out;
+}
+
+std::int64_t unitsLost(std::int64_t amount, double f)
+{
+    return (X::fromInt64(amount) * X::fromDouble(f)).truncToInt64();
+}
+
+void resolveBattle(BattleSheet &battle)
+{
+    MemTable *unitTable = battle.unitTable();
+    if (unitTable && unitTable->isEditing())
+        unitTable->post();
+    battle.RefreshSnapshot();
+
+    MemTable &snap = battle.mdUnit;
+    MemTable &sheet = battle.mdMain;
+    const int n = snap.rowCount();
+
+    BattleInput input;
+    input.units.resize(std::size_t(n));
+    for (BattleInput::Unit &unit : input.units)
+        unit.bonus.assign(std::size_t(n), 0);
+    if (n > 0) {
+        const int name = snap.requireField(QStringLiteral("NAME"));
+        const int att = snap.requireField(QStringLiteral("ATT"));
+        const int def = snap.requireField(QStringLiteral("DEF"));
+        std::vector<int> bonus;
+        for (int k = 1; k <= n; ++k)
+            bonus.push_back(snap.requireField(QStringLiteral("B%1").arg(k)));
+        for (snap.first(); !snap.eof(); snap.next()) {
+            const qint64 ordinal = snap.asInteger(MemTable::recIdField);
+            if (ordinal < 1 || ordinal > n)
+                throw Error(QStringLiteral("Тип юнита с номером %1 вне списка из %2 типов").arg(ordinal).arg(n));
+            BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
+            unit.name = snap.asText(name);
+            unit.att = snap.asInteger(att);
+            unit.def = snap.asInteger(def);
+            for (std::size_t k = 0; k < bonus.size(); ++k)
+                unit.bonus[k] = snap.asInteger(bonus[k]);
+        }
+    }
+
+    const int rUnit = sheet.requireField(QStringLiteral("R_UNIT"));
+    const int amountA = sheet.requireField(QStringLiteral("AMOUNT_A"));
+    const int amountD = sheet.requireField(QStringLiteral("AMOUNT_D"));
+    for (sheet.first(); !sheet.eof(); sheet.next()) {
+        const qint64 ordinal = sheet.asInteger(rUnit);
+        if (ordinal < 1 || ordinal > n)
+            throw Error(QStringLiteral("Строка «%1» ссылается на неизвестный тип юнита %2")
+                            .arg(sheet.asText(QStringLiteral("UNIT")))
+                            .arg(ordinal));
+        BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
+        unit.amountA = sheet.asInteger(amountA);
+        unit.amountD = sheet.asInteger(amountD);
+        input.sheetOrder.push_back(int(ordinal));
+    }
+
+    const BattleOutcome out = computeOutcome(input);
+    if (out.stopped)
+        return;
+
+    // Every result is worked out before the first one is written, so no refusal leaves a half-written sheet.
+    struct Result
+    {
+        qint64 lostA, lostD, restA, restD;
+    };
+    std::vector<Result> results;
+    results.reserve(input.sheetOrder.size());
+    for (const int ordinal : input.sheetOrder) {
+        const BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
+        const qint64 lostA = unitsLost(unit.amountA, out.fA);
+        const qint64 lostD = unitsLost(unit.amountD, out.fD);
+        results.push_back({lostA, lostD, unit.amountA - lostA, unit.amountD - lostD});
+    }
+
+    const int lostAField = sheet.requireField(QStringLiteral("LOST_A"));
+    const int lostDField = sheet.requireField(QStringLiteral("LOST_D"));
+    const int restAField = sheet.requireField(QStringLiteral("REST_A"));
+    const int restDField = sheet.requireField(QStringLiteral("REST_D"));
+    std::size_t i = 0;
+    for (sheet.first(); !sheet.eof(); sheet.next(), ++i) {
+        sheet.edit();
+        sheet.setValue(lostAField, results[i].lostA);
+        sheet.setValue(lostDField, results[i].lostD);
+        sheet.setValue(restAField, results[i].restA);
+        sheet.setValue(restDField, results[i].restD);
+        sheet.post();
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace orvane {
+
+class BattleSheet;
+
+/// Everything one resolution reads, in slots by unit ordinal (index 0 is ordinal 1).
+struct BattleInput
+{
+    struct Unit
+    {
+        QString name;
+        std::int64_t att = 0;
+        std::int64_t def = 0;
+        std::vector<std::int64_t> bonus; ///< percent against ordinal 1..N
+        std::int64_t amountA = 0;
+        std::int64_t amountD = 0;
+    };
+    std::vector<Unit> units;
+    /// Ordinals of the sheet rows in the sheet's stored order; the bonus terms are added in this order.
+    std::vector<int> sheetOrder;
+};
+
+/// The named quantities of one resolution, each a double as assigned.
+struct BattleOutcome
+{
+    bool stopped = false; ///< a base total or a strength was 0: nothing is written
+    double a0 = 0;
+    double d0 = 0;
+    double sa = 0;
+    double sd = 0;
+    double fA = 0;
+    double fD = 0;
+    char rule = 0; ///< 'a' to 'd', the loss rule that applied
+};
+
+/// Strengths and loss fractions. A power outside 32 bits or a bonus term outside 64 bits is refused
+/// with an error before anything is decided.
+BattleOutcome computeOutcome(const BattleInput &input);
+
+/// Units lost out of `amount` at loss fraction `f`, truncated toward zero.
+std::int64_t unitsLost(std::int64_t amount, double f);
+
+/// The whole run over a sheet: commits open edits, refreshes the snapshot, computes, and writes
+/// LOST_A, LOST_D, REST_A and REST_D into every row, or changes no row when the run stops or is refused.
+void resolveBattle(BattleSheet &battle);
+
+} // namespace orvane

@@ -1,0 +1,216 @@
+#include "battlefixture.h"
+#include "resolution.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+
+using namespace orvane;
+
+namespace {
+
+/// Counts by ordinal and the four results expected for each ordinal that has units; every other row ends at zero.
+struct Side
+{
+    int ordinal;
+    qint64 attacking;
+    qint64 defending;
+    qint64 lostA, restA, lostD, restD;
+};
+
+BattleInput builtInInput(const QList<QPair<int, QPair<qint64, qint64>>> &counts, std::vector<int> order)
+{
+    BattleInput in;
+    for (const UnitType &t : builtInUnitTypes) {
+        BattleInput::Unit u;
+        u.name = QString::fromUtf16(t.name);
+        u.att = t.att;
+        u.def = t.def;
+        u.bonus.assign(t.bonus.begin(), t.bonus.end());
+        in.units.push_back(u);
+    }
+    for (const auto &c : counts) {
+        in.units[std::size_t(c.first - 1)].amountA = c.second.first;
+        in.units[std::size_t(c.first - 1)].amountD = c.second.second;
+    }
+    in.sheetOrder = std::move(order);
+    return in;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Side>)
+
+class TestResolution : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void examples_data();
+    void examples();
+    void stopsLeaveRowsUnchanged_data();
+    void stopsLeaveRowsUnchanged();
+    void reorderingChangesNoResult();
+    void unitsLostTruncatesTowardZero_data();
+    void unitsLostTruncatesTowardZero();
+    void overflowRefusedChangingNothing();
+    void bonusTermOverflowRefused();
+    void openEditsCountAndUnitTableReadAfresh();
+};
+
+void TestResolution::examples_data()
+{
+    QTest::addColumn<QList<Side>>("sides");
+    QTest::addColumn<char>("rule");
+    QTest::newRow("spearmen against spearmen") << QList<Side>{{2, 100, 100, 80, 20, 20, 80}} << 'c';
+    QTest::newRow("hussars against spearmen")
+        << QList<Side>{{8, 100, 0, 28, 72, 0, 0}, {2, 0, 100, 0, 0, 20, 80}} << 'c';
+    QTest::newRow("equal swordsmen") << QList<Side>{{6, 100, 100, 20, 80, 20, 80}} << 'd';
+    QTest::newRow("cuirassiers wipe out militia")
+        << QList<Side>{{9, 1000, 0, 0, 1000, 0, 0}, {1, 0, 100, 0, 0, 100, 0}} << 'a';
+    // fD is the double nearest 0.09, which lies below it: 100 × fD truncates to 8.
+    QTest::newRow("60 militia against 100") << QList<Side>{{1, 60, 100, 60, 0, 8, 92}} << 'b';
+    QTest::newRow("exact 64-bit pair product")
+        << QList<Side>{{8, 10000, 0, 4500, 5500, 0, 0}, {2, 0, 12500, 0, 0, 2500, 10000}} << 'c';
+    // -7 militia weaken the attack to 293 against 297: the loss truncates toward zero.
+    QTest::newRow("negative count") << QList<Side>{{6, 100, 100, 20, 80, 20, 80}, {1, -7, 0, -1, -6, 0, 0}} << 'c';
+}
+
+void TestResolution::examples()
+{
+    QFETCH(QList<Side>, sides);
+    QFETCH(char, rule);
+    BattleFixture f;
+    QList<QPair<int, QPair<qint64, qint64>>> counts;
+    for (const Side &s : sides) {
+        f.setCounts(s.ordinal, s.attacking, s.defending);
+        counts.append({s.ordinal, {s.attacking, s.defending}});
+    }
+    f.battle.Calculate();
+    QCOMPARE(computeOutcome(builtInInput(counts, {9, 8, 7, 6, 5, 4, 3, 2, 1})).rule, rule);
+    QCOMPARE(f.sheet.currentRow(), 8);
+    for (int ordinal = 1; ordinal <= 9; ++ordinal) {
+        const auto it = std::find_if(sides.begin(), sides.end(), [&](const Side &s) { return s.ordinal == ordinal; });
+        const Side s = it != sides.end() ? *it : Side{ordinal, 0, 0, 0, 0, 0, 0};
+        QCOMPARE(f.field(ordinal, u"LOST_A"_qs), s.lostA);
+        QCOMPARE(f.field(ordinal, u"REST_A"_qs), s.restA);
+        QCOMPARE(f.field(ordinal, u"LOST_D"_qs), s.lostD);
+        QCOMPARE(f.field(ordinal, u"REST_D"_qs), s.restD);
+        QCOMPARE(f.field(ordinal, u"AMOUNT_A"_qs), s.attacking);
+    }
+}
+
+void TestResolution::stopsLeaveRowsUnchanged_data()
+{
+    QTest::addColumn<QList<Side>>("sides");
+    QTest::newRow("no defenders") << QList<Side>{{8, 100, 0}};
+    QTest::newRow("no attackers") << QList<Side>{{8, 0, 100}};
+    QTest::newRow("counts cancel out") << QList<Side>{{4, 10, 5}, {1, -20, 0}};
+    // A0 = 20 and D0 = 10, but the archers' bonus against the negative militia brings SA to 0.
+    QTest::newRow("strength 0 after bonuses") << QList<Side>{{4, 10, 10}, {1, 0, -5}};
+}
+
+void TestResolution::stopsLeaveRowsUnchanged()
+{
+    QFETCH(QList<Side>, sides);
+    BattleFixture f;
+    f.setCounts(6, 100, 100);
+    f.battle.Calculate(); // results to keep: 20 lost on each side
+    f.setCounts(6, 0, 0);
+    for (const Side &s : sides)
+        f.setCounts(s.ordinal, s.attacking, s.defending);
+    const auto before = f.dump();
+    f.battle.Calculate();
+    QCOMPARE(f.dump(), before);
+    QCOMPARE(f.field(6, u"LOST_A"_qs), 20);
+}
+
+void TestResolution::reorderingChangesNoResult()
+{
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<int> count(0, 5000);
+    for (int round = 0; round < 200; ++round) {
+        QList<QPair<int, QPair<qint64, qint64>>> counts;
+        for (int ordinal = 1; ordinal <= 9; ++ordinal)
+            counts.append({ordinal, {count(random), count(random)}});
+        std::vector<int> order{9, 8, 7, 6, 5, 4, 3, 2, 1};
+        const BattleOutcome reference = computeOutcome(builtInInput(counts, order));
+        std::shuffle(order.begin(), order.end(), random);
+        const BattleOutcome shuffled = computeOutcome(builtInInput(counts, order));
+        QCOMPARE(shuffled.sa, reference.sa);
+        QCOMPARE(shuffled.sd, reference.sd);
+        QCOMPARE(shuffled.fA, reference.fA);
+        QCOMPARE(shuffled.fD, reference.fD);
+    }
+}
+
+void TestResolution::unitsLostTruncatesTowardZero_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<qint64>("lost");
+    QTest::newRow("-7 at 0.2") << qint64(-7) << 0.2 << qint64(-1);
+    QTest::newRow("100 at 0.2") << qint64(100) << 0.2 << qint64(20);
+    QTest::newRow("all") << qint64(2147483647) << 1.0 << qint64(2147483647);
+    QTest::newRow("all negative") << qint64(-2147483648LL) << 1.0 << qint64(-2147483648LL);
+    QTest::newRow("below 0.09") << qint64(100) << 0.09 << qint64(8);
+}
+
+void TestResolution::unitsLostTruncatesTowardZero()
+{
+    QFETCH(qint64, amount);
+    QFETCH(double, fraction);
+    QFETCH(qint64, lost);
+    QCOMPARE(unitsLost(amount, fraction), lost);
+}
+
+void TestResolution::overflowRefusedChangingNothing()
+{
+    BattleFixture f;
+    // A power of 65535 × 40000 leaves 32 bits while the hire sums still fit.
+    f.units.moveTo(8);
+    f.units.setText(u"ATT"_qs, u"65535"_qs);
+    f.units.post();
+    f.setCounts(6, 100, 100);
+    f.battle.Calculate();
+    f.setCounts(9, 40000, 0);
+    const auto before = f.dump();
+    const QString error = errorOf([&] { f.battle.Calculate(); });
+    QVERIFY(error.contains(u"65535 × 40000"_qs));
+    QCOMPARE(f.dump(), before);
+}
+
+void TestResolution::bonusTermOverflowRefused()
+{
+    // Negative counts bring the base defence total down to 1 against two-billion powers.
+    BattleInput in = builtInInput({}, {9, 2, 1});
+    in.units[8].att = 65535;
+    in.units[8].bonus[0] = 65535;
+    in.units[8].amountA = 32000;
+    in.units[0].def = 65535;
+    in.units[0].amountD = 32000;
+    in.units[1].def = 1;
+    in.units[1].amountD = -(65535LL * 32000 - 1);
+    const QString error = errorOf([&] { computeOutcome(in); });
+    QVERIFY(error.contains(u"Кирасир"_qs));
+    QVERIFY(error.contains(u"Ополченец"_qs));
+}
+
+void TestResolution::openEditsCountAndUnitTableReadAfresh()
+{
+    BattleFixture f;
+    f.setCounts(2, 100, 100);
+    // Attack values typed into the unit table since the last rebuild count, even left in edit.
+    f.units.moveTo(1);
+    f.units.setText(u"ATT"_qs, u"4"_qs); // now 400 against 400: equal strengths, rule d
+    f.goToUnit(6);
+    f.sheet.setText(u"AMOUNT_A"_qs, u"0"_qs); // an open sheet edit is committed by the walk
+    f.battle.Calculate();
+    QCOMPARE(f.units.state(), TableState::Browse);
+    QCOMPARE(f.field(2, u"LOST_A"_qs), 20);
+    QCOMPARE(f.field(2, u"LOST_D"_qs), 20);
+}
+
+QTEST_GUILESS_MAIN(TestResolution)
+#include "tst_resolution.moc"
