@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libboost-dev
-    xvfb xauth xdotool xclip openbox imagemagick desktop-file-utils
-    fonts-dejavu-core
+    xvfb xauth xdotool xclip openbox imagemagick librsvg2-bin desktop-file-utils
+    fonts-dejavu-core fonts-wine
 )
 
 missing=()

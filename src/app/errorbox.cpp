@@ -1,0 +1,26 @@
+#include "errorbox.h"
+
+#include "error.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace orvane {
+
+QString errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void installErrorBox()
+{
+    setErrorReporter([](const QString &message) {
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf16(applicationTitle), errorBoxText(message),
+                        QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    });
+}
+
+} // namespace orvane

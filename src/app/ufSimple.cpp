@@ -1,0 +1,82 @@
+#include "ufSimple.h"
+
+#include "error.h"
+#include "ufMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+TfSimple::TfSimple(TfMain *main, const QString &caption, QSize clientSize)
+    : QMdiSubWindow(nullptr), m_main(main), m_client(new QWidget), m_clientSize(clientSize)
+{
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_client->setAutoFillBackground(true);
+    setWidget(m_client);
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        if (now & Qt::WindowActive)
+            focusFirstControl();
+    });
+}
+
+TfSimple::~TfSimple() = default;
+
+void TfSimple::showAtStart()
+{
+    m_main->workspace()->addSubWindow(this);
+    // The frame (borders and title bar) is the subwindow's contents margins once it sits in the workspace.
+    const QMargins frame = contentsMargins();
+    resize(m_clientSize.grownBy(frame));
+
+    // Centred in the workspace on its first showing, never beyond its left or top edge.
+    const QSize area = m_main->designedWorkspaceSize();
+    move(qMax(0, (area.width() - width()) / 2), qMax(0, (area.height() - height()) / 2));
+    showMinimized();
+    runShowHandlerOnce();
+}
+
+void TfSimple::runShowHandlerOnce()
+{
+    if (m_showCount > 0)
+        return;
+    ++m_showCount;
+    guarded([this] { FormShow(); });
+}
+
+void TfSimple::showEvent(QShowEvent *event)
+{
+    QMdiSubWindow::showEvent(event);
+    runShowHandlerOnce();
+}
+
+void TfSimple::focusInEvent(QFocusEvent *event)
+{
+    QMdiSubWindow::focusInEvent(event);
+    focusFirstControl();
+}
+
+void TfSimple::focusFirstControl()
+{
+    // An active window with nothing focused inside hands the focus on, so the user can type at once.
+    const QWidget *focused = QApplication::focusWidget();
+    if (m_firstControl && !isMinimized() && m_firstControl->isVisible() && !m_client->isAncestorOf(focused))
+        m_firstControl->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TfSimple::FormClose(QCloseEvent *event)
+{
+    // Closing only minimises: the unit table, the battle sheet and the post text live until the program ends.
+    event->ignore();
+    showMinimized();
+}
+
+void TfSimple::closeEvent(QCloseEvent *event)
+{
+    FormClose(event);
+}
+
+} // namespace orvane

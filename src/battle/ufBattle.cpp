@@ -1,0 +1,111 @@
+#include "ufBattle.h"
+
+#include "error.h"
+#include "grid.h"
+#include "ufUnit.h"
+#include "umCommon.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+QPushButton *panelButton(QWidget *panel, const QString &caption, int left)
+{
+    auto *button = new QPushButton(caption, panel);
+    button->setGeometry(left, 5, 120, 25);
+    return button;
+}
+} // namespace
+
+TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
+    : TfSimple(main, QStringLiteral("Калькулятор битв"), QSize(934, 362)), battle(&unitWindow->mdMain),
+      mdMain(battle.mdMain), mdUnit(battle.mdUnit), Grid(new orvane::Grid(client())), GridTV(nullptr), dsMain(nullptr),
+      pnlBot(new QWidget(client())), btReset(panelButton(pnlBot, QStringLiteral("Сброс"), 5)),
+      btCalc(panelButton(pnlBot, QStringLiteral("Результат"), 130)),
+      btChangeSides(panelButton(pnlBot, QStringLiteral("Поменять стороны"), 255)),
+      btText(panelButton(pnlBot, QStringLiteral("Пост"), 380)), mmPost(new QPlainTextEdit(pnlBot))
+{
+    const CellStyle editable = common->srCommon.stEditableColumn;
+    struct Column
+    {
+        const char16_t *caption;
+        const char16_t *field;
+        int width;
+        bool editable;
+        bool styled;
+        bool total;
+    };
+    const Column columns[] = {
+        {u"Тип юнита", u"UNIT", 155, false, false, false},    {u"Атакует", u"AMOUNT_A", 75, true, true, true},
+        {u"Потери ат.", u"LOST_A", 75, false, false, true},   {u"Остаток ат.", u"REST_A", 75, false, false, true},
+        {u"Защищается", u"AMOUNT_D", 75, true, true, true},   {u"Потери защ.", u"LOST_D", 75, false, false, true},
+        {u"Остаток защ.", u"REST_D", 75, false, false, true}, {u"Найм ат.", u"SUM_COST_A", 75, true, false, true},
+        {u"Найм защ.", u"SUM_COST_D", 75, true, false, true}, {u"Сод. ат.", u"SUM_UPK_A", 75, true, false, true},
+        {u"Сод. защ.", u"SUM_UPK_D", 75, true, false, true},
+    };
+    QList<GridColumn> defs;
+    for (const Column &c : columns) {
+        GridColumn def{QString::fromUtf16(c.field), QString::fromUtf16(c.caption), c.width, c.editable};
+        if (c.styled)
+            def.style = editable;
+        def.footerSum = c.total;
+        defs.append(def);
+    }
+    Grid->setTable(&mdMain, defs);
+    Grid->setFooterVisible(true);
+    GridTV = Grid->view();
+    setFirstControl(GridTV);
+    dsMain = Grid->model();
+
+    pnlBot->setFixedHeight(135);
+    mmPost->setGeometry(5, 35, 925, 95);
+
+    auto *layout = new QVBoxLayout(client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Grid, 1);
+    layout->addWidget(pnlBot);
+
+    QWidget::setTabOrder(GridTV, btReset);
+    QWidget::setTabOrder(btReset, btCalc);
+    QWidget::setTabOrder(btCalc, btChangeSides);
+    QWidget::setTabOrder(btChangeSides, btText);
+    QWidget::setTabOrder(btText, mmPost);
+
+    connect(btReset, &QPushButton::clicked, this, &TfBattle::btResetClick);
+    connect(btCalc, &QPushButton::clicked, this, &TfBattle::btCalcClick);
+    connect(btChangeSides, &QPushButton::clicked, this, &TfBattle::btChangeSidesClick);
+    connect(btText, &QPushButton::clicked, this, &TfBattle::btTextClick);
+}
+
+void TfBattle::FormShow()
+{
+    battle.RebuildSheet();
+}
+
+void TfBattle::btResetClick()
+{
+    guarded([this] { battle.RebuildSheet(); });
+}
+
+void TfBattle::btCalcClick()
+{
+    guarded([this] { battle.Calculate(); });
+}
+
+void TfBattle::btChangeSidesClick()
+{
+    guarded([this] { battle.ChangeSides(); });
+}
+
+void TfBattle::btTextClick()
+{
+    mmPost->clear();
+    guarded([this] { mmPost->setPlainText(battle.PostLines().join(QLatin1Char('\n'))); });
+}
+
+} // namespace orvane

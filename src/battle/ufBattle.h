@@ -1,0 +1,49 @@
+#pragma once
+
+#include "battlesheet.h"
+#include "ufSimple.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace orvane {
+
+class Grid;
+class GridModel;
+class TmCommon;
+class TfUnit;
+
+/// The battle calculator window: the sheet in a grid, and a bottom panel with the four buttons and the post.
+/// Each handler is a few lines over the logic in BattleSheet.
+class TfBattle final : public TfSimple
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfBattle)
+
+public:
+    TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow);
+
+    BattleSheet battle; ///< owns the sheet `mdMain` and the snapshot `mdUnit`
+    MemTable &mdMain;
+    MemTable &mdUnit;
+    orvane::Grid *Grid;
+    QTableView *GridTV;
+    GridModel *dsMain;
+    QWidget *pnlBot;
+    QPushButton *btReset;
+    QPushButton *btCalc;
+    QPushButton *btChangeSides;
+    QPushButton *btText;
+    QPlainTextEdit *mmPost;
+
+    void btResetClick();
+    void btCalcClick();
+    void btChangeSidesClick();
+    void btTextClick();
+
+protected:
+    void FormShow() override;
+};
+
+} // namespace orvane

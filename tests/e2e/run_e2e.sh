@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Starts the real program on an X server (Xvfb with a window manager) as a user would, with a private
+# settings home, and drives it with the keyboard and mouse:
+#   - the window "TEST" appears and the settings folder is created, empty;
+#   - the unit-type window opens from the menu and an edit of "Копейщик"'s attack is committed;
+#   - the calculator opens from the menu, takes counts, and "Результат" and "Пост" give the post,
+#     which is read back through the clipboard.
+# Usage: run_e2e.sh <program> (the script starts its own Xvfb through xvfb-run when DISPLAY is unset).
+set -euo pipefail
+program=$(readlink -f "$1")
+
+if [ -z "${ORVANE_E2E_INNER:-}" ]; then
+    export ORVANE_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$program"
+fi
+
+home=$(mktemp -d)
+log=$(mktemp)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$home" "$log"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+XDG_CONFIG_HOME="$home" QT_QPA_PLATFORM=xcb "$program" >"$log" 2>&1 &
+app=$!
+pids+=($app)
+
+win=""
+for _ in $(seq 1 100); do
+    win=$(xdotool search --name '^TEST$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && break
+    kill -0 "$app" 2>/dev/null || fail "the program ended early: $(cat "$log")"
+    sleep 0.1
+done
+[ -n "$win" ] || fail "no window captioned TEST"
+sleep 0.7 # let the window be exposed before typing
+
+[ -d "$home/Orvane" ] || fail "settings folder not created"
+[ -z "$(ls -A "$home/Orvane")" ] || fail "settings folder not empty: $(ls -A "$home/Orvane")"
+
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+
+menu_command() { # $1: how many entries down the menu
+    xdotool mousemove --window "$win" 25 10 click 1
+    sleep 0.3
+    for _ in $(seq 1 "$1"); do xdotool key Down; done
+    xdotool key Return
+    sleep 0.4
+}
+keys() { xdotool key --delay 40 "$@"; }
+
+# Unit types: the grid has the focus; row 2 is "Копейщик", column 2 its attack.
+menu_command 1
+keys ctrl+Home Down Right
+xdotool type --delay 60 "4"
+keys Return Up # leaving the row commits it
+sleep 0.2
+
+# Calculator: "Копейщик" is the eighth row from the top; "Атакует" is column 2, "Защищается" column 5.
+menu_command 2
+keys ctrl+Home Down Down Down Down Down Down Down Right
+xdotool type --delay 60 "100"
+keys Return Right Right Right
+xdotool type --delay 60 "100"
+keys Return
+# Tab leaves the grid for "Сброс", then "Результат"; then "Поменять стороны", "Пост" and the text box.
+keys Tab Tab space
+sleep 0.2
+keys Tab Tab space
+sleep 0.2
+keys Tab ctrl+a ctrl+c
+sleep 0.3
+post=$(xclip -o -selection clipboard)
+
+# Attack 4 × 100 against defence 4 × 100: equal strengths, each side loses a fifth.
+expected='[tr][td id=oknt_bt align=center]Копейщик[/td][td id=oknt_bt align=center][COLOR=orange]100[/COLOR][/td][td id=oknt_bt align=center][COLOR=green]100[/COLOR][/td][td id=oknt_bt align=center][COLOR=orange]20[/COLOR][/td][td id=oknt_bt align=center][COLOR=green]20[/COLOR][/td][td id=oknt_bt align=center][COLOR=orange]80[/COLOR][/td][td id=oknt_bt align=center][COLOR=green]80[/COLOR][/td][/tr]'
+lines=$(printf '%s\n' "$post" | wc -l)
+[ "$lines" -eq 12 ] || fail "the post has $lines lines, not 12: $post"
+printf '%s\n' "$post" | grep -qxF "$expected" || fail "the post lacks the expected line: $post"
+[ "$(printf '%s\n' "$post" | head -n 1)" = '[more][table id=oknt align=center]' ] || fail "opening line: $post"
+
+if [ -n "${ORVANE_E2E_SHOT:-}" ]; then import -window root "$ORVANE_E2E_SHOT"; fi
+
+# Closing the main window ends the program at once, with no question.
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key alt+F4
+for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its main window was closed"
+wait "$app" || fail "the program ended with status $?: $(cat "$log")"
+[ -z "$(ls -A "$home/Orvane")" ] || fail "a file was written into the settings folder"
+echo "e2e: 1 passed, 0 failed"
