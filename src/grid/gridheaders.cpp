@@ -46,9 +46,30 @@ FilterHeader::FilterHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent
     setDefaultAlignment(Qt::AlignCenter);
     setSectionsClickable(true);
     setHighlightSections(false);
+    setMouseTracking(true);
 }
 
 FilterHeader::~FilterHeader() = default;
+
+void FilterHeader::setHoveredSection(int logicalIndex)
+{
+    if (logicalIndex == m_hovered)
+        return;
+    m_hovered = logicalIndex;
+    viewport()->update();
+}
+
+void FilterHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    setHoveredSection(logicalIndexAt(event->position().toPoint()));
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void FilterHeader::leaveEvent(QEvent *event)
+{
+    setHoveredSection(-1);
+    QHeaderView::leaveEvent(event);
+}
 
 QRect FilterHeader::funnelRect(const QRect &section) const
 {
@@ -91,9 +112,13 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    // The label keeps the funnel's room on both sides, so the caption stays centred in the section.
+    // The funnel shows while the mouse is over its section or a filter is set on it, so that narrow
+    // columns give their whole width to the caption the rest of the time. With the funnel shown, the
+    // label keeps its room on both sides, so the caption stays centred in the section.
+    const bool active = m_filtered.contains(logicalIndex);
+    const bool showFunnel = active || logicalIndex == m_hovered;
     const QRect funnel = funnelRect(rect);
-    const int reserve = rect.right() - funnel.left() + 2;
+    const int reserve = showFunnel ? rect.right() - funnel.left() + 2 : 2;
     QStyleOptionHeader label = opt;
     label.rect = rect.adjusted(reserve, 0, -reserve, 0);
     if (label.rect.width() < fontMetrics().horizontalAdvance(opt.text))
@@ -117,9 +142,9 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(arrow, ink);
     }
-    const bool active = m_filtered.contains(logicalIndex);
-    drawFunnel(painter, funnel, active ? palette().color(QPalette::Highlight) : ink.lighter(160),
-               active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
+    if (showFunnel)
+        drawFunnel(painter, funnel, active ? palette().color(QPalette::Highlight) : ink.lighter(160),
+                   active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
     painter->restore();
 }
 

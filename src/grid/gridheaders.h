@@ -35,13 +35,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QRect funnelRect(const QRect &section) const;
+    void setHoveredSection(int logicalIndex);
     int filterButtonAt(const QPoint &pos) const;
 
     QSet<int> m_filtered;
     int m_pressedButton = -1;
+    int m_hovered = -1;
 };
 
 /// The row header of the grid: no numbers, an arrow at the current row, an "I" mark instead while
