@@ -1,0 +1,182 @@
+// Nanoseconds per call of the calculator's user actions on the built-in unit table, each the median of several
+// rounds of many calls: the resolution on a full sheet (every row attacking and defending), its parts, the forum
+// post, a rebuild, a swap of the sides and one count set with its sums.
+// Usage: callbench [rounds] (default 9)
+
+#include "battlesheet.h"
+#include "memtable.h"
+#include "resolution.h"
+#include "unittable.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Keeps the compiler from dropping work whose result nothing reads.
+template <typename T> void keep(T &value)
+{
+    asm volatile("" : : "g"(&value) : "memory");
+}
+
+struct Timing
+{
+    double median;
+    double low;
+    double high;
+};
+
+/// Per-call time of f: the loop length is set so one round lasts about 50 ms, then `rounds` rounds are timed.
+Timing timePerCall(const std::function<void()> &f, int rounds)
+{
+    std::uint64_t calls = 1;
+    for (;;) {
+        const auto began = Clock::now();
+        for (std::uint64_t i = 0; i < calls; ++i)
+            f();
+        if (Clock::now() - began >= std::chrono::milliseconds(20))
+            break;
+        calls *= 2;
+    }
+    calls = std::max<std::uint64_t>(calls * 5 / 2, 1);
+
+    std::vector<double> ns;
+    for (int r = 0; r < rounds; ++r) {
+        const auto began = Clock::now();
+        for (std::uint64_t i = 0; i < calls; ++i)
+            f();
+        const std::chrono::duration<double, std::nano> spent = Clock::now() - began;
+        ns.push_back(spent.count() / double(calls));
+    }
+    std::sort(ns.begin(), ns.end());
+    return {ns[ns.size() / 2], ns.front(), ns.back()};
+}
+
+/// The built-in unit table and a sheet built from it.
+struct Sheet
+{
+    orvane::MemTable units;
+    orvane::BattleSheet battle{&units};
+
+    Sheet()
+    {
+        orvane::defineUnitFields(units);
+        orvane::loadBuiltInUnits(units);
+        battle.RebuildSheet();
+    }
+
+    /// Every row attacking and defending: all eighteen counts set, each different.
+    void fill()
+    {
+        orvane::MemTable &sheet = battle.mdMain;
+        for (int row = 0; row < sheet.rowCount(); ++row) {
+            sheet.moveTo(row);
+            const qint64 ordinal = sheet.asInteger(QStringLiteral("R_UNIT"));
+            sheet.setInteger(QStringLiteral("AMOUNT_A"), 100 * ordinal + 37);
+            sheet.setInteger(QStringLiteral("AMOUNT_D"), 90 * ordinal + 11);
+            sheet.post();
+        }
+    }
+};
+
+/// The resolution's input as resolveBattle() gathers it, for timing the arithmetic alone.
+orvane::BattleInput inputOf(Sheet &s)
+{
+    orvane::MemTable &snap = s.battle.mdUnit;
+    orvane::MemTable &sheet = s.battle.mdMain;
+    s.battle.RefreshSnapshot();
+    orvane::BattleInput input;
+    input.units.resize(std::size_t(snap.rowCount()));
+    for (snap.first(); !snap.eof(); snap.next()) {
+        orvane::BattleInput::Unit &unit = input.units[std::size_t(snap.asInteger(orvane::MemTable::recIdField) - 1)];
+        unit.name = snap.asText(QStringLiteral("NAME"));
+        unit.att = snap.asInteger(QStringLiteral("ATT"));
+        unit.def = snap.asInteger(QStringLiteral("DEF"));
+        for (int k = 1; k <= snap.rowCount(); ++k)
+            unit.bonus.push_back(snap.asInteger(QStringLiteral("B%1").arg(k)));
+    }
+    for (sheet.first(); !sheet.eof(); sheet.next()) {
+        const qint64 ordinal = sheet.asInteger(QStringLiteral("R_UNIT"));
+        input.units[std::size_t(ordinal - 1)].amountA = sheet.asInteger(QStringLiteral("AMOUNT_A"));
+        input.units[std::size_t(ordinal - 1)].amountD = sheet.asInteger(QStringLiteral("AMOUNT_D"));
+        input.sheetOrder.push_back(int(ordinal));
+    }
+    return input;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+
+    Sheet full;
+    full.fill();
+    full.battle.Calculate();
+    // A resolution that wrote nothing would time a shortcut, not the work.
+    if (full.battle.mdMain.asInteger(QStringLiteral("LOST_A")) == 0 &&
+        full.battle.mdMain.asInteger(QStringLiteral("LOST_D")) == 0) {
+        std::fprintf(stderr, "callbench: the full sheet resolved to no losses\n");
+        return 1;
+    }
+    const orvane::BattleInput input = inputOf(full);
+
+    Sheet swapped;
+    swapped.fill();
+    Sheet rebuilt;
+    Sheet counted;
+    int nextCount = 0;
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"resolution, full sheet (Calculate)", [&] { full.battle.Calculate(); }},
+        {"  its arithmetic alone (computeOutcome)",
+         [&] {
+             orvane::BattleOutcome out = orvane::computeOutcome(input);
+             keep(out);
+         }},
+        {"  its unit snapshot alone (RefreshSnapshot)", [&] { full.battle.RefreshSnapshot(); }},
+        {"forum post, full sheet (PostLines)",
+         [&] {
+             QStringList lines = full.battle.PostLines();
+             keep(lines);
+         }},
+        {"rebuild (RebuildSheet)", [&] { rebuilt.battle.RebuildSheet(); }},
+        {"swap, full sheet (ChangeSides)", [&] { swapped.battle.ChangeSides(); }},
+        {"one count set with its sums",
+         [&] {
+             orvane::MemTable &sheet = counted.battle.mdMain;
+             sheet.moveTo(nextCount % sheet.rowCount());
+             sheet.setInteger(QStringLiteral("AMOUNT_A"), 1000 + nextCount % 7);
+             sheet.post();
+             ++nextCount;
+         }},
+    };
+
+#ifdef ORVANE_SOFT_EXTENDED
+    const char *arithmetic = "software 64-bit significand";
+#else
+    const char *arithmetic = "x87 long double";
+#endif
+    std::printf("callbench: %s arithmetic, median of %d rounds of about 50 ms each\n", arithmetic, rounds);
+    std::printf("%-46s %12s %12s %12s\n", "action", "ns/call", "min", "max");
+    for (const Case &c : cases) {
+        const Timing t = timePerCall(c.call, rounds);
+        std::printf("%-46s %12.0f %12.0f %12.0f\n", c.name, t.median, t.low, t.high);
+        std::fflush(stdout);
+    }
+    return 0;
+}
