@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix and checks it as a desktop would find it:
+#   - bin/orvane, the desktop entry share/applications/orvane.desktop (desktop-file-validate accepts it, it starts
+#     the installed program and names the installed icon), the icon as SVG and as PNG of each size, each in the
+#     hicolor theme where icon lookups go;
+#   - the installed binary starts on a real X server (Xvfb with a window manager) with a private settings home,
+#     shows its window "TEST", and ends when that window is closed.
+# Usage: check_install.sh <build dir> (the script starts its own Xvfb through xvfb-run when DISPLAY is unset).
+set -euo pipefail
+build=$(readlink -f "$1")
+
+if [ -z "${ORVANE_INSTALL_INNER:-}" ]; then
+    export ORVANE_INSTALL_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$build"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"
+
+# The program.
+[ -x "$prefix/bin/orvane" ] || fail "bin/orvane is missing or not executable"
+
+# The desktop entry.
+entry="$prefix/share/applications/orvane.desktop"
+[ -f "$entry" ] || fail "share/applications/orvane.desktop is missing"
+desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
+key() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(key Type)" = Application ] || fail "Type is not Application"
+exec_cmd=$(key Exec)
+[ -n "$exec_cmd" ] && [ -x "$prefix/bin/${exec_cmd%% *}" ] || fail "Exec=$exec_cmd does not name the installed program"
+[ "$(key Icon)" = orvane ] || fail "Icon is '$(key Icon)', not orvane"
+for k in 'Name' 'GenericName\[ru\]' 'Comment\[ru\]'; do
+    [ -n "$(key "$k")" ] || fail "the entry has no $k"
+done
+# The Russian texts are in Cyrillic (UTF-8 lead bytes D0 and D1), not copies of the English ones.
+printf '%s' "$(key 'GenericName\[ru\]')$(key 'Comment\[ru\]')" | LC_ALL=C grep -q $'[\xd0\xd1]' || fail "the Russian texts are not Russian"
+categories=$(key Categories)
+case ";$categories" in
+    *";Game;"* | *";Office;"*) ;;
+    *) fail "Categories=$categories has neither Game nor Office" ;;
+esac
+
+# The icon, in the hicolor theme: scalable SVG plus each PNG size at exactly that size.
+icons="$prefix/share/icons/hicolor"
+grep -q '<svg' "$icons/scalable/apps/orvane.svg" 2>/dev/null || fail "no SVG icon in hicolor/scalable/apps"
+for size in 16 32 48 64 128 256; do
+    png="$icons/${size}x${size}/apps/orvane.png"
+    [ -f "$png" ] || fail "no icon $png"
+    [ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is not a PNG"
+    # IHDR holds width and height as 32-bit big-endian numbers at bytes 16 and 20.
+    read -r w h < <(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+    [ "$w" -eq "$size" ] && [ "$h" -eq "$size" ] || fail "$png is ${w}x${h}, not ${size}x${size}"
+done
+
+# The installed program on a real X server.
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+mkdir "$work/home"
+XDG_CONFIG_HOME="$work/home" QT_QPA_PLATFORM=xcb "$prefix/bin/orvane" >"$work/run.log" 2>&1 &
+app=$!
+pids+=($app)
+win=""
+for _ in $(seq 1 100); do
+    win=$(xdotool search --name '^TEST$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && break
+    kill -0 "$app" 2>/dev/null || fail "the installed program ended early: $(cat "$work/run.log")"
+    sleep 0.1
+done
+[ -n "$win" ] || fail "the installed program shows no window captioned TEST"
+[ "$(xdotool getwindowpid "$win" 2>/dev/null || echo "$app")" = "$app" ] || fail "the window TEST is not the installed program's"
+[ -d "$work/home/Orvane" ] || fail "the installed program did not use the private settings home"
+
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+xdotool key alt+F4
+for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the installed program did not end when its window was closed"
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "the installed program ended with status $status: $(cat "$work/run.log")"
+echo "install: passed"
