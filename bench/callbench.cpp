@@ -22,11 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Keeps the compiler from dropping work whose result nothing reads.
-template <typename T> void keep(T &value)
-{
-    asm volatile("" : : "g"(&value) : "memory");
-}
+/// Written with every result that nothing else reads, so the compiler cannot drop the work.
+volatile double sink = 0;
 
 struct Timing
 {
@@ -143,17 +140,9 @@ int main(int argc, char *argv[])
     };
     const Case cases[] = {
         {"resolution, full sheet (Calculate)", [&] { full.battle.Calculate(); }},
-        {"  its arithmetic alone (computeOutcome)",
-         [&] {
-             orvane::BattleOutcome out = orvane::computeOutcome(input);
-             keep(out);
-         }},
+        {"  its arithmetic alone (computeOutcome)", [&] { sink = orvane::computeOutcome(input).fA; }},
         {"  its unit snapshot alone (RefreshSnapshot)", [&] { full.battle.RefreshSnapshot(); }},
-        {"forum post, full sheet (PostLines)",
-         [&] {
-             QStringList lines = full.battle.PostLines();
-             keep(lines);
-         }},
+        {"forum post, full sheet (PostLines)", [&] { sink = double(full.battle.PostLines().size()); }},
         {"rebuild (RebuildSheet)", [&] { rebuilt.battle.RebuildSheet(); }},
         {"swap, full sheet (ChangeSides)", [&] { swapped.battle.ChangeSides(); }},
         {"one count set with its sums",

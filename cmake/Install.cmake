@@ -8,6 +8,9 @@ set(ORVANE_ICON_SIZES 16 32 48 64 128 256)
 if(TARGET orvane)
   install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(NOT UNIX OR APPLE)
+  return() # the desktop entry, the hicolor icons and the Debian package are for Linux desktops
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/data/orvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ORVANE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
