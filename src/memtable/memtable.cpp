@@ -76,29 +76,26 @@ void MemTable::setChangeHandler(const QString &fieldName, ChangeHandler handler)
 
 void MemTable::open()
 {
-    if (isOpen())
-        return;
-    m_rows.clear();
-    m_buffer.clear();
-    m_lastRecId = 0;
-    m_current = -1;
-    m_eof = m_bof = true;
-    setState(TableState::Browse);
-    Q_EMIT tableReset();
-    Q_EMIT currentRowChanged(m_current);
+    if (!isOpen())
+        resetTo(TableState::Browse);
 }
 
 void MemTable::close()
 {
-    if (!isOpen())
-        return;
+    if (isOpen())
+        resetTo(TableState::Inactive);
+}
+
+void MemTable::resetTo(TableState state)
+{
+    // Both ways drop the rows and any edit, and the RecId numbering starts again.
     m_rows.clear();
     m_buffer.clear();
     m_bufferTouched = false;
     m_lastRecId = 0;
     m_current = -1;
     m_eof = m_bof = true;
-    setState(TableState::Inactive);
+    setState(state);
     Q_EMIT tableReset();
     Q_EMIT currentRowChanged(m_current);
 }
@@ -320,8 +317,7 @@ QString MemTable::asText(int fieldIndex) const
 QString MemTable::rangeMessage(double value, const QString &fieldName, double min, double max)
 {
     return QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-        .arg(QString::number(value, 'g', 15), fieldName, QString::number(min, 'g', 15),
-             QString::number(max, 'g', 15));
+        .arg(QString::number(value, 'g', 15), fieldName, QString::number(min, 'g', 15), QString::number(max, 'g', 15));
 }
 
 QString MemTable::notIntegerMessage(const QString &text)

@@ -136,6 +136,7 @@ Q_SIGNALS:
 private:
     using Row = std::vector<QVariant>;
 
+    void resetTo(TableState state);
     void requireOpen() const;
     void requireEditing() const;
     QVariant checked(int fieldIndex, const QVariant &value) const;

@@ -1,3 +1,4 @@
+#include "errorof.h"
 #include "error.h"
 #include "settings.h"
 
@@ -14,18 +15,9 @@
 #include <memory>
 
 using namespace orvane;
+using orvane::test::errorOf;
 
 namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return {};
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

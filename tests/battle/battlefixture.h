@@ -1,12 +1,12 @@
 #pragma once
 
 #include "battlesheet.h"
+#include "errorof.h"
 #include "error.h"
 #include "memtable.h"
 #include "unittable.h"
 
 #include <QList>
-#include <functional>
 
 /// The built-in unit table and a sheet built from it.
 struct BattleFixture
@@ -61,12 +61,4 @@ struct BattleFixture
     }
 };
 
-inline QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const orvane::Error &e) {
-        return e.message();
-    }
-    return {};
-}
+using orvane::test::errorOf;

@@ -1,3 +1,4 @@
+#include "errorof.h"
 #include "gridfixture.h"
 #include "gridmodel.h"
 #include "gridproxy.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace orvane;
+using orvane::test::errorOf;
 using namespace orvane::test;
 
 namespace {
@@ -18,16 +20,6 @@ QStringList proxyNames(const QAbstractItemModel &proxy)
     for (int r = 0; r < proxy.rowCount(); ++r)
         out << proxy.index(r, UnitTable::Name).data().toString();
     return out;
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return {};
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "errorof.h"
 #include "error.h"
 #include "memtable.h"
 
@@ -5,6 +6,7 @@
 #include <QTest>
 
 using namespace orvane;
+using orvane::test::errorOf;
 
 namespace {
 
@@ -34,16 +36,6 @@ struct Fixture
         return out;
     }
 };
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return {};
-}
 
 } // namespace
 
