@@ -36,6 +36,10 @@ BattleSheet::BattleSheet(MemTable *unitTable) : m_unitTable(unitTable)
     for (const char16_t *name : {u"AMOUNT_A", u"AMOUNT_D", u"LOST_A", u"LOST_D", u"REST_A", u"REST_D", u"UPK", u"COST",
                                  u"SUM_COST_A", u"SUM_COST_D", u"SUM_UPK_A", u"SUM_UPK_D"})
         addIntField(mdMain, name);
+    const auto index = [this](const char16_t *name) { return mdMain.requireField(QString::fromUtf16(name)); };
+    m_sheet = {index(u"R_UNIT"),     index(u"UNIT"),       index(u"AMOUNT_A"),  index(u"AMOUNT_D"), index(u"LOST_A"),
+               index(u"LOST_D"),     index(u"REST_A"),     index(u"REST_D"),    index(u"UPK"),      index(u"COST"),
+               index(u"SUM_COST_A"), index(u"SUM_COST_D"), index(u"SUM_UPK_A"), index(u"SUM_UPK_D")};
     const auto handler = [this](const QString &fieldName) { FieldChange(fieldName); };
     mdMain.setChangeHandler(QStringLiteral("AMOUNT_A"), handler);
     mdMain.setChangeHandler(QStringLiteral("AMOUNT_D"), handler);
@@ -68,18 +72,20 @@ void BattleSheet::RefreshSnapshot()
         }
     }
 
-    // Pairs of (unit table field, snapshot field) that share a name and a type.
-    std::vector<std::pair<int, int>> copied;
-    for (int i = 0; i < unit->fieldCount(); ++i) {
-        const int j = mdUnit.fieldIndex(unit->field(i).name);
-        if (j >= 0 && mdUnit.field(j).type == unit->field(i).type)
-            copied.emplace_back(i, j);
+    // Pairs of (unit table field, snapshot field) that share a name and a type; neither side's fields change.
+    if (m_copiedFromFieldCount != unit->fieldCount()) {
+        m_copied.clear();
+        for (int i = 0; i < unit->fieldCount(); ++i) {
+            const int j = mdUnit.fieldIndex(unit->field(i).name);
+            if (j >= 0 && mdUnit.field(j).type == unit->field(i).type)
+                m_copied.emplace_back(i, j);
+        }
+        m_copiedFromFieldCount = unit->fieldCount();
     }
 
     for (unit->first(); !unit->eof(); unit->next()) {
         mdUnit.append();
-        for (const auto &[from, to] : copied)
-            mdUnit.setValue(to, unit->value(from));
+        mdUnit.copyValuesFrom(*unit, m_copied);
         mdUnit.post();
     }
 }
@@ -111,26 +117,39 @@ void BattleSheet::RebuildSheet()
 
 void BattleSheet::FieldChange(const QString &)
 {
-    const QString unit = mdMain.asText(QStringLiteral("UNIT"));
-    const qint64 upk = mdMain.asInteger(QStringLiteral("UPK"));
-    const qint64 cost = mdMain.asInteger(QStringLiteral("COST"));
-    const qint64 amountA = mdMain.asInteger(QStringLiteral("AMOUNT_A"));
-    const qint64 amountD = mdMain.asInteger(QStringLiteral("AMOUNT_D"));
+    const QString unit = mdMain.asText(m_sheet.unit);
+    const qint64 upk = mdMain.asInteger(m_sheet.upk);
+    const qint64 cost = mdMain.asInteger(m_sheet.cost);
+    const qint64 amountA = mdMain.asInteger(m_sheet.amountA);
+    const qint64 amountD = mdMain.asInteger(m_sheet.amountD);
     // Every product is checked before any sum is set, so a refused count leaves the row as it was.
     const qint64 upkA = checkedProduct(upk, amountA, QStringLiteral("содержание"), unit);
     const qint64 costA = checkedProduct(cost, amountA, QStringLiteral("найм"), unit);
     const qint64 upkD = checkedProduct(upk, amountD, QStringLiteral("содержание"), unit);
     const qint64 costD = checkedProduct(cost, amountD, QStringLiteral("найм"), unit);
-    mdMain.setInteger(QStringLiteral("SUM_UPK_A"), upkA);
-    mdMain.setInteger(QStringLiteral("SUM_COST_A"), costA);
-    mdMain.setInteger(QStringLiteral("SUM_UPK_D"), upkD);
-    mdMain.setInteger(QStringLiteral("SUM_COST_D"), costD);
+    mdMain.setValue(m_sheet.sumUpkA, upkA);
+    mdMain.setValue(m_sheet.sumCostA, costA);
+    mdMain.setValue(m_sheet.sumUpkD, upkD);
+    mdMain.setValue(m_sheet.sumCostD, costD);
+}
+
+const BattleSheet::SnapshotFields &BattleSheet::snapshotFields(int bonusCount)
+{
+    if (m_snapshotFields.name < 0 || int(m_snapshotFields.bonus.size()) != bonusCount) {
+        m_snapshotFields.name = mdUnit.requireField(QStringLiteral("NAME"));
+        m_snapshotFields.att = mdUnit.requireField(QStringLiteral("ATT"));
+        m_snapshotFields.def = mdUnit.requireField(QStringLiteral("DEF"));
+        m_snapshotFields.bonus.clear();
+        for (int k = 1; k <= bonusCount; ++k)
+            m_snapshotFields.bonus.push_back(mdUnit.requireField(QStringLiteral("B%1").arg(k)));
+    }
+    return m_snapshotFields;
 }
 
 void BattleSheet::ChangeSides()
 {
-    const int amountA = mdMain.requireField(QStringLiteral("AMOUNT_A"));
-    const int amountD = mdMain.requireField(QStringLiteral("AMOUNT_D"));
+    const int amountA = m_sheet.amountA;
+    const int amountD = m_sheet.amountD;
     for (mdMain.first(); !mdMain.eof(); mdMain.next()) {
         const qint64 a = mdMain.asInteger(amountA);
         mdMain.edit();

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace orvane {
 
 /// The battle calculator's data and operations, free of widgets: the sheet `mdMain` (one row per unit
@@ -35,8 +38,27 @@ public:
 
     MemTable *unitTable() const { return m_unitTable; }
 
+    /// Indices of the sheet's fields, which never change.
+    struct SheetFields
+    {
+        int rUnit, unit, amountA, amountD, lostA, lostD, restA, restD, upk, cost, sumCostA, sumCostD, sumUpkA, sumUpkD;
+    };
+    const SheetFields &sheetFields() const { return m_sheet; }
+
+    /// Indices of the snapshot fields that the resolution reads; the snapshot keeps its fields once it has them.
+    struct SnapshotFields
+    {
+        int name, att, def;
+        std::vector<int> bonus; ///< B1..Bn
+    };
+    const SnapshotFields &snapshotFields(int bonusCount);
+
 private:
     MemTable *m_unitTable;
+    SheetFields m_sheet;
+    std::vector<std::pair<int, int>> m_copied; ///< (unit table field, snapshot field) pairs that RefreshSnapshot copies
+    int m_copiedFromFieldCount = -1;
+    SnapshotFields m_snapshotFields{-1, -1, -1, {}};
 };
 
 } // namespace orvane

@@ -56,7 +56,8 @@ BattleOutcome computeOutcome(const BattleInput &input)
     const std::size_t n = input.units.size();
     for (const BattleInput::Unit &unit : input.units) {
         if (unit.bonus.size() != n)
-            throw Error(QStringLiteral("Тип юнита «%1»: %2 бонусов вместо %3").arg(unit.name).arg(unit.bonus.size()).arg(n));
+            throw Error(
+                QStringLiteral("Тип юнита «%1»: %2 бонусов вместо %3").arg(unit.name).arg(unit.bonus.size()).arg(n));
     }
     for (const int ordinal : input.sheetOrder) {
         if (ordinal < 1 || std::size_t(ordinal) > n)
@@ -140,12 +141,11 @@ void resolveBattle(BattleSheet &battle)
     for (BattleInput::Unit &unit : input.units)
         unit.bonus.assign(std::size_t(n), 0);
     if (n > 0) {
-        const int name = snap.requireField(QStringLiteral("NAME"));
-        const int att = snap.requireField(QStringLiteral("ATT"));
-        const int def = snap.requireField(QStringLiteral("DEF"));
-        std::vector<int> bonus;
-        for (int k = 1; k <= n; ++k)
-            bonus.push_back(snap.requireField(QStringLiteral("B%1").arg(k)));
+        const BattleSheet::SnapshotFields &fields = battle.snapshotFields(n);
+        const int name = fields.name;
+        const int att = fields.att;
+        const int def = fields.def;
+        const std::vector<int> &bonus = fields.bonus;
         for (snap.first(); !snap.eof(); snap.next()) {
             const qint64 ordinal = snap.asInteger(MemTable::recIdField);
             if (ordinal < 1 || ordinal > n)
@@ -159,14 +159,15 @@ void resolveBattle(BattleSheet &battle)
         }
     }
 
-    const int rUnit = sheet.requireField(QStringLiteral("R_UNIT"));
-    const int amountA = sheet.requireField(QStringLiteral("AMOUNT_A"));
-    const int amountD = sheet.requireField(QStringLiteral("AMOUNT_D"));
+    const BattleSheet::SheetFields &fields = battle.sheetFields();
+    const int rUnit = fields.rUnit;
+    const int amountA = fields.amountA;
+    const int amountD = fields.amountD;
     for (sheet.first(); !sheet.eof(); sheet.next()) {
         const qint64 ordinal = sheet.asInteger(rUnit);
         if (ordinal < 1 || ordinal > n)
             throw Error(QStringLiteral("Строка «%1» ссылается на неизвестный тип юнита %2")
-                            .arg(sheet.asText(QStringLiteral("UNIT")))
+                            .arg(sheet.asText(fields.unit))
                             .arg(ordinal));
         BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
         unit.amountA = sheet.asInteger(amountA);
@@ -192,17 +193,13 @@ void resolveBattle(BattleSheet &battle)
         results.push_back({lostA, lostD, unit.amountA - lostA, unit.amountD - lostD});
     }
 
-    const int lostAField = sheet.requireField(QStringLiteral("LOST_A"));
-    const int lostDField = sheet.requireField(QStringLiteral("LOST_D"));
-    const int restAField = sheet.requireField(QStringLiteral("REST_A"));
-    const int restDField = sheet.requireField(QStringLiteral("REST_D"));
     std::size_t i = 0;
     for (sheet.first(); !sheet.eof(); sheet.next(), ++i) {
         sheet.edit();
-        sheet.setValue(lostAField, results[i].lostA);
-        sheet.setValue(lostDField, results[i].lostD);
-        sheet.setValue(restAField, results[i].restA);
-        sheet.setValue(restDField, results[i].restD);
+        sheet.setValue(fields.lostA, results[i].lostA);
+        sheet.setValue(fields.lostD, results[i].lostD);
+        sheet.setValue(fields.restA, results[i].restA);
+        sheet.setValue(fields.restD, results[i].restD);
         sheet.post();
     }
 }

@@ -54,6 +54,11 @@ int MemTable::addField(FieldDef def)
 
 int MemTable::fieldIndex(const QString &name) const
 {
+    // Code names fields as they were declared, so an exact match is tried first: it is far cheaper.
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name == name)
+            return int(i);
+    }
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -287,26 +292,32 @@ void MemTable::checkBrowseMode()
         cancel();
 }
 
-QVariant MemTable::value(int fieldIndex) const
+const QVariant &MemTable::cell(int fieldIndex) const
 {
+    static const QVariant missing;
     if (fieldIndex < 0 || fieldIndex >= fieldCount())
         throw Error(QStringLiteral("Field index %1 out of range").arg(fieldIndex));
     if (isEditing())
         return m_buffer[std::size_t(fieldIndex)];
     if (m_current < 0)
-        return {};
+        return missing;
     return m_rows[std::size_t(m_current)][std::size_t(fieldIndex)];
+}
+
+QVariant MemTable::value(int fieldIndex) const
+{
+    return cell(fieldIndex);
 }
 
 qint64 MemTable::asInteger(int fieldIndex) const
 {
-    const QVariant v = value(fieldIndex);
+    const QVariant &v = cell(fieldIndex);
     return v.isValid() && m_fields[std::size_t(fieldIndex)].type != FieldType::Text ? v.toLongLong() : 0;
 }
 
 QString MemTable::asText(int fieldIndex) const
 {
-    const QVariant v = value(fieldIndex);
+    const QVariant &v = cell(fieldIndex);
     if (!v.isValid())
         return {};
     if (m_fields[std::size_t(fieldIndex)].type == FieldType::Text)
@@ -333,8 +344,8 @@ QVariant MemTable::checked(int fieldIndex, const QVariant &value) const
     if (f.type == FieldType::Text)
         return QVariant(f.size > 0 ? cutToChars(value.toString(), f.size) : value.toString());
 
-    bool ok = false;
-    const qint64 n = value.toLongLong(&ok);
+    bool ok = value.metaType().id() == QMetaType::LongLong;
+    const qint64 n = ok ? value.value<qint64>() : value.toLongLong(&ok);
     if (!ok)
         throw Error(notIntegerMessage(value.toString()));
     switch (f.type) {
@@ -358,32 +369,34 @@ void MemTable::setValue(int fieldIndex, const QVariant &v)
     requireOpen();
     if (fieldIndex < 0 || fieldIndex >= fieldCount())
         throw Error(QStringLiteral("Field index %1 out of range").arg(fieldIndex));
-    const QVariant stored = checked(fieldIndex, v);
+    QVariant stored = checked(fieldIndex, v);
     if (!isEditing())
         edit();
+    const int shownRow = editedRow();
+    const ChangeHandler &handler = m_handlers[std::size_t(fieldIndex)];
+    if (!handler) {
+        m_buffer[std::size_t(fieldIndex)] = std::move(stored);
+        m_bufferTouched = true;
+        if (shownRow >= 0)
+            Q_EMIT rowChanged(shownRow);
+        return;
+    }
+    // A failing handler undoes the whole assignment, including what it set itself.
     const Row before = m_buffer;
     const bool touchedBefore = m_bufferTouched;
-    m_buffer[std::size_t(fieldIndex)] = stored;
+    m_buffer[std::size_t(fieldIndex)] = std::move(stored);
     m_bufferTouched = true;
-    const int shownRow = editedRow();
     if (shownRow >= 0)
         Q_EMIT rowChanged(shownRow);
     try {
-        runHandler(fieldIndex);
+        handler(m_fields[std::size_t(fieldIndex)].name);
     } catch (...) {
-        // A failing handler undoes the whole assignment, including what it set itself.
         m_buffer = before;
         m_bufferTouched = touchedBefore;
         if (shownRow >= 0)
             Q_EMIT rowChanged(shownRow);
         throw;
     }
-}
-
-void MemTable::runHandler(int fieldIndex)
-{
-    if (const ChangeHandler &handler = m_handlers[std::size_t(fieldIndex)])
-        handler(m_fields[std::size_t(fieldIndex)].name);
 }
 
 void MemTable::setText(int fieldIndex, const QString &text)
@@ -407,6 +420,28 @@ void MemTable::setText(int fieldIndex, const QString &text)
     if (!ok || n < int32Min || n > int32Max)
         throw Error(notIntegerMessage(text));
     setValue(fieldIndex, QVariant(n));
+}
+
+void MemTable::copyValuesFrom(const MemTable &source, const std::vector<std::pair<int, int>> &fieldPairs)
+{
+    requireOpen();
+    if (!isEditing())
+        edit();
+    for (const auto &[from, to] : fieldPairs) {
+        if (to < 0 || to >= fieldCount() || m_handlers[std::size_t(to)])
+            throw Error(QStringLiteral("Field index %1 cannot take a copied value").arg(to));
+        const FieldDef &target = m_fields[std::size_t(to)];
+        if (source.field(from).type != target.type)
+            throw Error(QStringLiteral("Field '%1' differs in type from the field it copies").arg(target.name));
+        const QVariant &v = source.cell(from);
+        // A value of the same type is valid here as it was there, but for a text longer than this field allows.
+        m_buffer[std::size_t(to)] = target.type == FieldType::Text && v.isValid() && target.size > 0
+                                        ? QVariant(cutToChars(v.toString(), target.size))
+                                        : v;
+    }
+    m_bufferTouched = true;
+    if (editedRow() >= 0)
+        Q_EMIT rowChanged(editedRow());
 }
 
 QVariant MemTable::shownValue(int row, int fieldIndex) const

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -113,9 +114,15 @@ public:
     void setText(int fieldIndex, const QString &text);
     void setText(const QString &fieldName, const QString &text) { setText(requireField(fieldName), text); }
 
+    /// Sets fields of the current row (opening an edit if none is open) to the values of the source table's
+    /// current row: pairs of (source field, this table's field), each pair of the same type and with no
+    /// change handler on this side. A text longer than its field here is cut as setValue() cuts it.
+    void copyValuesFrom(const MemTable &source, const std::vector<std::pair<int, int>> &fieldPairs);
+
     /// What a view shows of a stored row: the edit buffer for the row in edit.
     QVariant shownValue(int row, int fieldIndex) const;
-    /// The stored row whose values the edit buffer replaces on screen, or -1 (a new row is not shown before its commit).
+    /// The stored row whose values the edit buffer replaces on screen, or -1 (a new row is not shown before its
+    /// commit).
     int editedRow() const { return m_state == TableState::Edit ? m_current : -1; }
     qint64 recIdAt(int row) const;
     int rowOfRecId(qint64 recId) const;
@@ -137,13 +144,14 @@ private:
     using Row = std::vector<QVariant>;
 
     void resetTo(TableState state);
+    /// The value as the current row shows it, without a copy.
+    const QVariant &cell(int fieldIndex) const;
     void requireOpen() const;
     void requireEditing() const;
     QVariant checked(int fieldIndex, const QVariant &value) const;
     void setCurrent(int row);
     void setState(TableState state);
     Row newRow() const;
-    void runHandler(int fieldIndex);
 
     std::vector<FieldDef> m_fields;
     std::vector<ChangeHandler> m_handlers;

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void changeHandlerRunsBeforeCommit();
     void failingHandlerUndoesAssignment();
     void walkAndEof();
+    void copyValuesFromAnotherTable();
     void signalsForViews();
     void errorGuardReports();
 };
@@ -321,6 +322,37 @@ void TestMemTable::walkAndEof()
     f.t.moveBy(-10);
     QVERIFY(f.t.bof());
     QCOMPARE(f.t.currentRow(), 0);
+}
+
+void TestMemTable::copyValuesFromAnotherTable()
+{
+    Fixture source;
+    source.appendRow(u"abcde"_qs, 7);
+    source.t.append();
+    source.t.post(); // a row of missing values
+    MemTable copy;
+    copy.addField({QStringLiteral("NAME"), FieldType::Text, 3});
+    copy.addField({QStringLiteral("N"), FieldType::Int32});
+    copy.addField({QStringLiteral("W"), FieldType::Int32}); // another type than the source's W
+    copy.open();
+    const std::vector<std::pair<int, int>> pairs{{0, 0}, {1, 1}, {2, 2}};
+    for (source.t.first(); !source.t.eof(); source.t.next()) {
+        copy.append();
+        copy.copyValuesFrom(source.t, pairs);
+        copy.post();
+    }
+    copy.first();
+    QCOMPARE(copy.asInteger(u"RecId"_qs), 1);
+    QCOMPARE(copy.asText(u"NAME"_qs), u"abc"_qs); // cut to this table's length
+    QCOMPARE(copy.asInteger(u"N"_qs), 7);
+    copy.next();
+    QCOMPARE(copy.asInteger(u"RecId"_qs), 2);
+    QVERIFY(!copy.value(u"N"_qs).isValid()); // a missing value stays missing
+    // Fields of different types, or a field with a change handler, take no copied value.
+    copy.append();
+    QVERIFY(!errorOf([&] { copy.copyValuesFrom(source.t, {{3, 3}}); }).isEmpty());
+    copy.setChangeHandler(u"N"_qs, [](const QString &) {});
+    QVERIFY(!errorOf([&] { copy.copyValuesFrom(source.t, {{2, 2}}); }).isEmpty());
 }
 
 void TestMemTable::signalsForViews()
