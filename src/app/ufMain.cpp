@@ -3,7 +3,6 @@
 #include "ufSimple.h"
 
 #include <QActionGroup>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -42,18 +41,23 @@ bool launcherAskedMaximised()
 QFont TfMain::programFont()
 {
     static const bool haveTahoma = [] {
+        // families() lists what is installed; hasFamily() would also resolve fontconfig's aliases for a missing
+        // family, which costs a third of the program's start-up.
         const QString family = QStringLiteral("Tahoma");
-        if (QFontDatabase::hasFamily(family))
+        if (QFontDatabase::families().contains(family))
             return true;
 #ifdef Q_OS_LINUX
         // Wine's free Tahoma-metric font lies outside fontconfig's search path; with it the captions fit the
         // designed column widths, which the much wider default sans font clips.
+        bool added = false;
         for (const auto path : {u"/usr/share/wine/fonts/tahoma.ttf", u"/usr/share/wine/fonts/tahomabd.ttf"}) {
-            if (QFile::exists(QString::fromUtf16(path)))
-                QFontDatabase::addApplicationFont(QString::fromUtf16(path));
+            const int id = QFontDatabase::addApplicationFont(QString::fromUtf16(path));
+            added = added || (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family));
         }
+        return added;
+#else
+        return false;
 #endif
-        return QFontDatabase::hasFamily(family);
     }();
     QFont font = haveTahoma ? QFont(QStringLiteral("Tahoma")) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(8);
