@@ -3,6 +3,8 @@
 #include "ufSimple.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QIcon>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -69,6 +71,8 @@ TfMain::TfMain(QWidget *parent)
       mmMain(menuBar()), miProgram(nullptr), miUnit(nullptr), miBattle(nullptr), m_workspace(new QMdiArea(this))
 {
     setWindowTitle(QStringLiteral("TEST"));
+    // Also what the child windows show in their title bars, in place of the toolkit's logo.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvane.png")));
     setFont(programFont());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));

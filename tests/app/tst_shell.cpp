@@ -63,6 +63,7 @@ void TestShell::startUp()
     Started s;
     TfMain *main = s.app->fMain;
     QCOMPARE(main->windowTitle(), u"TEST"_qs);
+    QVERIFY(!QApplication::windowIcon().isNull()); // our own, not the toolkit's logo
     QCOMPARE(main->workspace()->size(), main->designedWorkspaceSize());
     QCOMPARE(main->menuBar()->actions().size(), 1);
     QCOMPARE(main->miProgram->title(), u"Вся фигня"_qs);
