@@ -10,10 +10,13 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvane;
 
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void settingsFolderAndDocument();
     void errorBoxText_data();
     void errorBoxText();
+    void errorBoxShowsTheMessage();
 };
 
 void TestShell::startUp()
@@ -251,6 +255,31 @@ void TestShell::errorBoxText()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(orvane::errorBoxText(message), shown);
+}
+
+void TestShell::errorBoxShowsTheMessage()
+{
+    installErrorBox();
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QAbstractButton *> buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->buttons();
+        QVERIFY(box->button(QMessageBox::Ok));
+        box->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(!guarded(
+        [] { throw Error(u"65536 is not a valid value for field 'ATT'. The allowed range is 0 to 65535"_qs); }));
+    setErrorReporter({});
+    QCOMPARE(title, u"Orvane"_qs);
+    QCOMPARE(text, u"65536 is not a valid value for field 'ATT'. The allowed range is 0 to 65535."_qs);
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons.size(), 1);
 }
 
 QTEST_MAIN(TestShell)
