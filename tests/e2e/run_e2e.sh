@@ -8,44 +8,17 @@
 # Usage: run_e2e.sh <program> (the script starts its own Xvfb through xvfb-run when DISPLAY is unset).
 set -euo pipefail
 program=$(readlink -f "$1")
-
-if [ -z "${ORVANE_E2E_INNER:-}" ]; then
-    export ORVANE_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$program"
-fi
+source "$(dirname "$(readlink -f "$0")")/../support/xsession.sh"
+xsession_start "$0" "$program"
 
 home=$(mktemp -d)
 log=$(mktemp)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$home" "$log"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-
-XDG_CONFIG_HOME="$home" QT_QPA_PLATFORM=xcb "$program" >"$log" 2>&1 &
-app=$!
-pids+=($app)
-
-win=""
-for _ in $(seq 1 100); do
-    win=$(xdotool search --name '^TEST$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || fail "the program ended early: $(cat "$log")"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window captioned TEST"
+cleanup_paths+=("$home" "$log")
+xsession_launch "$program" "$home" "$log"
 sleep 0.7 # let the window be exposed before typing
 
 [ -d "$home/Orvane" ] || fail "settings folder not created"
 [ -z "$(ls -A "$home/Orvane")" ] || fail "settings folder not empty: $(ls -A "$home/Orvane")"
-
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 
 menu_command() { # $1: how many entries down the menu
     xdotool mousemove --window "$win" 25 10 click 1
@@ -89,10 +62,6 @@ printf '%s\n' "$post" | grep -qxF "$expected" || fail "the post lacks the expect
 if [ -n "${ORVANE_E2E_SHOT:-}" ]; then import -window root "$ORVANE_E2E_SHOT"; fi
 
 # Closing the main window ends the program at once, with no question.
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool key alt+F4
-for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its main window was closed"
-wait "$app" || fail "the program ended with status $?: $(cat "$log")"
+xsession_close "$log"
 [ -z "$(ls -A "$home/Orvane")" ] || fail "a file was written into the settings folder"
 echo "e2e: 1 passed, 0 failed"

@@ -9,19 +9,11 @@
 set -euo pipefail
 build=$(readlink -f "$1")
 
-if [ -z "${ORVANE_INSTALL_INNER:-}" ]; then
-    export ORVANE_INSTALL_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$build"
-fi
+source "$(dirname "$(readlink -f "$0")")/../support/xsession.sh"
+xsession_start "$0" "$build"
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+cleanup_paths+=("$work")
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"
@@ -62,29 +54,8 @@ for size in 16 32 48 64 128 256; do
 done
 
 # The installed program on a real X server.
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
 mkdir "$work/home"
-XDG_CONFIG_HOME="$work/home" QT_QPA_PLATFORM=xcb "$prefix/bin/orvane" >"$work/run.log" 2>&1 &
-app=$!
-pids+=($app)
-win=""
-for _ in $(seq 1 100); do
-    win=$(xdotool search --name '^TEST$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || fail "the installed program ended early: $(cat "$work/run.log")"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "the installed program shows no window captioned TEST"
-[ "$(xdotool getwindowpid "$win" 2>/dev/null || echo "$app")" = "$app" ] || fail "the window TEST is not the installed program's"
+xsession_launch "$prefix/bin/orvane" "$work/home" "$work/run.log"
 [ -d "$work/home/Orvane" ] || fail "the installed program did not use the private settings home"
-
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-xdotool key alt+F4
-for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the installed program did not end when its window was closed"
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "the installed program ended with status $status: $(cat "$work/run.log")"
+xsession_close "$work/run.log"
 echo "install: passed"
