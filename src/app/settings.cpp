@@ -35,15 +35,20 @@ qsizetype lineBreakAt(QStringView text, qsizetype i)
     return 0;
 }
 
+/// Moves i past one character, or past one line break, which adds one to line.
+void stepOver(QStringView text, qsizetype &i, qint64 &line)
+{
+    const qsizetype length = lineBreakAt(text, i);
+    line += length ? 1 : 0;
+    i += length ? length : 1;
+}
+
 /// The 1-based number of the line that holds position pos.
 qint64 lineOf(QStringView text, qsizetype pos)
 {
     qint64 line = 1;
-    for (qsizetype i = 0; i < pos && i < text.size();) {
-        const qsizetype length = lineBreakAt(text, i);
-        line += length ? 1 : 0;
-        i += length ? length : 1;
-    }
+    for (qsizetype i = 0; i < pos && i < text.size();)
+        stepOver(text, i, line);
     return line;
 }
 
@@ -51,11 +56,8 @@ qint64 lineOf(QStringView text, qsizetype pos)
 QString quotedLine(QStringView text, qint64 line)
 {
     qsizetype i = 0;
-    for (qint64 current = 1; current < line && i < text.size();) {
-        const qsizetype length = lineBreakAt(text, i);
-        current += length ? 1 : 0;
-        i += length ? length : 1;
-    }
+    for (qint64 current = 1; current < line && i < text.size();)
+        stepOver(text, i, current);
     QString quoted;
     for (int count = 0; count < quotedCharacters && i < text.size() && !lineBreakAt(text, i); ++count) {
         char32_t c = text[i].unicode();
