@@ -166,20 +166,12 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         return false;
     const int field = m_fields.at(index.column());
     const int row = tableRow(index.row());
-    bool opened = false;
     const bool ok = guarded([&] {
         m_table->moveTo(row);
-        opened = !m_table->isEditing();
         m_table->setText(field, value.toString());
     });
-    if (!ok) {
-        // A refusal from a change handler leaves an edit open that changed nothing: the row was not in
-        // edit before the typing, so it should not be after it.
-        if (opened && m_table && m_table->isEditing() && !m_table->isModified())
-            guarded([&] { m_table->cancel(); });
-        if (index.row() < m_rowCount)
-            Q_EMIT dataChanged(index, index); // the cell shows its stored value again
-    }
+    if (!ok && index.row() < m_rowCount)
+        Q_EMIT dataChanged(index, index); // the cell shows its stored value again
     return ok;
 }
 

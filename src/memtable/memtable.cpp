@@ -370,7 +370,8 @@ void MemTable::setValue(int fieldIndex, const QVariant &v)
     if (fieldIndex < 0 || fieldIndex >= fieldCount())
         throw Error(QStringLiteral("Field index %1 out of range").arg(fieldIndex));
     QVariant stored = checked(fieldIndex, v);
-    if (!isEditing())
+    const bool opensEdit = !isEditing();
+    if (opensEdit)
         edit();
     const int shownRow = editedRow();
     const ChangeHandler &handler = m_handlers[std::size_t(fieldIndex)];
@@ -381,7 +382,8 @@ void MemTable::setValue(int fieldIndex, const QVariant &v)
             Q_EMIT rowChanged(shownRow);
         return;
     }
-    // A failing handler undoes the whole assignment, including what it set itself.
+    // A failing handler undoes the whole assignment, including what it set itself, and an edit that the
+    // assignment opened is closed again.
     const Row before = m_buffer;
     const bool touchedBefore = m_bufferTouched;
     m_buffer[std::size_t(fieldIndex)] = std::move(stored);
@@ -391,10 +393,14 @@ void MemTable::setValue(int fieldIndex, const QVariant &v)
     try {
         handler(m_fields[std::size_t(fieldIndex)].name);
     } catch (...) {
-        m_buffer = before;
-        m_bufferTouched = touchedBefore;
-        if (shownRow >= 0)
-            Q_EMIT rowChanged(shownRow);
+        if (opensEdit) {
+            cancel();
+        } else {
+            m_buffer = before;
+            m_bufferTouched = touchedBefore;
+            if (shownRow >= 0)
+                Q_EMIT rowChanged(shownRow);
+        }
         throw;
     }
 }

@@ -106,7 +106,7 @@ public:
     QString asText(const QString &fieldName) const { return asText(requireField(fieldName)); }
 
     /// Setting a field opens an edit of the current row when none is open. A refused value leaves the
-    /// row as it was, and so does a change handler that fails.
+    /// row as it was, and so does a change handler that fails (closing an edit that the setting opened).
     void setValue(int fieldIndex, const QVariant &value);
     void setValue(const QString &fieldName, const QVariant &v) { setValue(requireField(fieldName), v); }
     void setInteger(const QString &fieldName, qint64 v) { setValue(requireField(fieldName), QVariant(v)); }

@@ -300,7 +300,13 @@ void TestMemTable::failingHandlerUndoesAssignment()
     QCOMPARE(errorOf([&] { f.t.setInteger(QStringLiteral("N"), 5); }), u"refused"_qs);
     QCOMPARE(f.t.asInteger(QStringLiteral("N")), 4);
     QCOMPARE(f.t.asInteger(QStringLiteral("W")), 0);
-    QVERIFY(!f.t.isModified());
+    QCOMPARE(f.t.state(), TableState::Browse); // the edit the assignment opened is gone
+    // Inside an edit already open, the edit stays with what it held before.
+    f.t.setText(QStringLiteral("NAME"), u"b"_qs);
+    QVERIFY(!errorOf([&] { f.t.setInteger(QStringLiteral("N"), 5); }).isEmpty());
+    QCOMPARE(f.t.state(), TableState::Edit);
+    QCOMPARE(f.t.asText(QStringLiteral("NAME")), u"b"_qs);
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 4);
 }
 
 void TestMemTable::walkAndEof()
