@@ -21,11 +21,11 @@ void GridModel::setTable(MemTable *table, QList<GridColumn> columns)
         disconnect(m_table, nullptr, this, nullptr);
     m_table = table;
     m_columns = std::move(columns);
-    m_pendingInsert = -1;
     resolveFields();
     m_rowCount = m_table ? m_table->rowCount() : 0;
     if (m_table) {
         connect(m_table, &MemTable::tableReset, this, &GridModel::onTableReset);
+        connect(m_table, &MemTable::rowAboutToBeInserted, this, &GridModel::onRowAboutToBeInserted);
         connect(m_table, &MemTable::rowInserted, this, &GridModel::onRowInserted);
         connect(m_table, &MemTable::rowChanged, this, &GridModel::onRowChanged);
         connect(m_table, &QObject::destroyed, this, [this] {
@@ -58,19 +58,26 @@ bool GridModel::isNumberColumn(int column) const
 void GridModel::onTableReset()
 {
     beginResetModel();
-    m_pendingInsert = -1;
+    m_inserting = false;
     resolveFields();
     m_rowCount = m_table ? m_table->rowCount() : 0;
     endResetModel();
 }
 
-void GridModel::onRowInserted(int row)
+void GridModel::onRowAboutToBeInserted(int row)
 {
     if (row < 0 || row > m_rowCount)
-        return onTableReset();
-    m_pendingInsert = row;
+        return;
     beginInsertRows({}, row, row);
-    m_pendingInsert = -1;
+    m_inserting = true;
+}
+
+void GridModel::onRowInserted(int)
+{
+    // A row announced at a place the model did not know is caught up with as a whole.
+    if (!m_inserting)
+        return onTableReset();
+    m_inserting = false;
     ++m_rowCount;
     endInsertRows();
 }
@@ -80,11 +87,6 @@ void GridModel::onRowChanged(int row)
     if (row < 0 || row >= m_rowCount || m_columns.isEmpty())
         return;
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-int GridModel::tableRow(int modelRow) const
-{
-    return m_pendingInsert >= 0 && modelRow >= m_pendingInsert ? modelRow + 1 : modelRow;
 }
 
 bool GridModel::isOwnIndex(const QModelIndex &index) const
@@ -114,7 +116,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case ValueRole: {
         if (field < 0)
             return role == ValueRole ? QVariant() : QVariant(QString());
-        const QVariant v = m_table->shownValue(tableRow(index.row()), field);
+        const QVariant v = m_table->shownValue(index.row(), field);
         if (role == ValueRole || !v.isValid())
             return role == ValueRole ? v : QVariant(QString());
         // Plain digits whatever the locale: the grid shows what the user types.
@@ -165,7 +167,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int field = m_fields.at(index.column());
-    const int row = tableRow(index.row());
+    const int row = index.row();
     const bool ok = guarded([&] {
         m_table->moveTo(row);
         m_table->setText(field, value.toString());

@@ -45,9 +45,9 @@ public:
 private:
     void resolveFields();
     void onTableReset();
+    void onRowAboutToBeInserted(int row);
     void onRowInserted(int row);
     void onRowChanged(int row);
-    int tableRow(int modelRow) const;
     bool isOwnIndex(const QModelIndex &index) const;
 
     QPointer<MemTable> m_table;
@@ -56,7 +56,7 @@ private:
     /// The row count views know; the table reports an insert after making it, so the model keeps its own.
     int m_rowCount = 0;
     /// The stored row being announced as inserted; until then it is hidden from the model's rows.
-    int m_pendingInsert = -1;
+    bool m_inserting = false;
 };
 
 } // namespace orvane

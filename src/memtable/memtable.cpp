@@ -259,6 +259,7 @@ void MemTable::post()
         else
             recId = QVariant(++m_lastRecId);
         const int row = m_insertAt;
+        Q_EMIT rowAboutToBeInserted(row);
         m_rows.insert(m_rows.begin() + row, std::move(m_buffer));
         m_buffer.clear();
         setState(TableState::Browse);

@@ -134,6 +134,8 @@ public:
 Q_SIGNALS:
     /// The rows or fields changed as a whole (open, close, a new field).
     void tableReset();
+    /// A committed new row is about to be stored at `row`; views prepare for it here.
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
     /// The shown values of a stored row changed (an edit, a commit, a cancel).
     void rowChanged(int row);

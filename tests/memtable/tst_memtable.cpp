@@ -364,12 +364,17 @@ void TestMemTable::copyValuesFromAnotherTable()
 void TestMemTable::signalsForViews()
 {
     Fixture f;
+    int rowsWhenAnnounced = -1;
+    QObject context;
+    QObject::connect(&f.t, &MemTable::rowAboutToBeInserted, &context,
+                     [&](int row) { rowsWhenAnnounced = row == 0 ? f.t.rowCount() : -2; });
     QSignalSpy inserted(&f.t, &MemTable::rowInserted);
     QSignalSpy changed(&f.t, &MemTable::rowChanged);
     QSignalSpy current(&f.t, &MemTable::currentRowChanged);
     QSignalSpy reset(&f.t, &MemTable::tableReset);
     f.appendRow(u"a"_qs, 1);
     QCOMPARE(inserted.size(), 1);
+    QCOMPARE(rowsWhenAnnounced, 0); // announced before the row is stored
     QCOMPARE(current.last().at(0).toInt(), 0);
     f.t.setInteger(QStringLiteral("N"), 2);
     QCOMPARE(changed.size(), 1); // the buffer is shown before the commit
