@@ -3,10 +3,10 @@
 // post, a rebuild, a swap of the sides and one count set with its sums.
 // Usage: callbench [rounds] (default 9)
 
-#include "battlesheet.h"
-#include "memtable.h"
-#include "resolution.h"
-#include "unittable.h"
+#include "battle/battlesheet.h"
+#include "battle/resolution.h"
+#include "catalogue/unittable.h"
+#include "memtable/memtable.h"
 
 #include <QString>
 

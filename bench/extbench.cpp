@@ -2,8 +2,8 @@
 // counts, quotients, a bonus factor, sums back to double, truncated counts). Only informative: the resolution as a
 // whole is measured elsewhere.
 
-#include "extended.h"
-#include "extended_soft.h"
+#include "battle/extended.h"
+#include "battle/extended_soft.h"
 
 #include <array>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "ufBattle.h"
-#include "ufMain.h"
-#include "ufUnit.h"
-#include "umCommon.h"
+#include "windows/ufBattle.h"
+#include "windows/ufMain.h"
+#include "windows/ufUnit.h"
+#include "windows/umCommon.h"
 
 namespace orvane {
 

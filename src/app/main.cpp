@@ -1,6 +1,6 @@
-#include "application.h"
-#include "errorbox.h"
-#include "ufMain.h"
+#include "app/application.h"
+#include "windows/errorbox.h"
+#include "windows/ufMain.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "battlesheet.h"
+#include "battle/battlesheet.h"
 
-#include "error.h"
-#include "forumpost.h"
-#include "resolution.h"
+#include "battle/forumpost.h"
+#include "battle/resolution.h"
+#include "core/error.h"
 
 #include <limits>
 

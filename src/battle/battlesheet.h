@@ -1,6 +1,6 @@
 #pragma once
 
-#include "memtable.h"
+#include "memtable/memtable.h"
 
 #include <QStringList>
 

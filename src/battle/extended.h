@@ -5,7 +5,7 @@
 // asks for one. NativeExtended uses the hardware where long double is that format; SoftExtended (extended_soft.h)
 // gives the same bits everywhere else. `Extended` is the one the program uses.
 
-#include "error.h"
+#include "core/error.h"
 
 #include <QString>
 
@@ -268,7 +268,7 @@ private:
 
 // The software type comes in only where it is used, so that Boost stays out of a build that does not need it.
 #if defined(ORVANE_SOFT_EXTENDED) || !defined(ORVANE_NATIVE_EXTENDED_AVAILABLE)
-#include "extended_soft.h" // defines orvane::Extended as SoftExtended
+#include "battle/extended_soft.h" // defines orvane::Extended as SoftExtended
 #else
 namespace orvane {
 using Extended = NativeExtended;

@@ -3,7 +3,7 @@
 // The software extended type, for platforms whose long double is not the x87 format (MSVC, AArch64) and for comparing
 // against the hardware. Include extended.h to use `Extended`; include this one directly only to name SoftExtended.
 
-#include "extended.h"
+#include "battle/extended.h"
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 

@@ -1,6 +1,6 @@
-#include "forumpost.h"
+#include "battle/forumpost.h"
 
-#include "memtable.h"
+#include "memtable/memtable.h"
 
 namespace orvane {
 
@@ -17,11 +17,11 @@ struct ValueCell
 
 // The attacking side's numbers are orange, the defending side's green.
 constexpr ValueCell valueCells[] = {
-    {u"UNIT", nullptr},          {u"AMOUNT_A", u"orange"}, {u"AMOUNT_D", u"green"}, {u"LOST_A", u"orange"},
-    {u"LOST_D", u"green"},       {u"REST_A", u"orange"},   {u"REST_D", u"green"},
+    {u"UNIT", nullptr},    {u"AMOUNT_A", u"orange"}, {u"AMOUNT_D", u"green"}, {u"LOST_A", u"orange"},
+    {u"LOST_D", u"green"}, {u"REST_A", u"orange"},   {u"REST_D", u"green"},
 };
 
-constexpr const char16_t *headerCaptions[] = {u"Тип юнита",  u"Атаковало",   u"Защищалось",  u"Потери ат.",
+constexpr const char16_t *headerCaptions[] = {u"Тип юнита",   u"Атаковало",   u"Защищалось",  u"Потери ат.",
                                               u"Потери защ.", u"Остаток ат.", u"Остаток защ."};
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "resolution.h"
+#include "battle/resolution.h"
 
-#include "battlesheet.h"
-#include "error.h"
-#include "extended.h"
+#include "battle/battlesheet.h"
+#include "battle/extended.h"
+#include "core/error.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "unittable.h"
+#include "catalogue/unittable.h"
 
-#include "memtable.h"
+#include "memtable/memtable.h"
 
 namespace orvane {
 

@@ -1,10 +1,10 @@
-#include "grid.h"
+#include "grid/grid.h"
 
-#include "error.h"
-#include "gridheaders.h"
-#include "gridproxy.h"
-#include "gridview.h"
-#include "memtable.h"
+#include "core/error.h"
+#include "grid/gridheaders.h"
+#include "grid/gridproxy.h"
+#include "grid/gridview.h"
+#include "memtable/memtable.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gridcolumn.h"
-#include "gridmodel.h"
-#include "recordnavigator.h"
+#include "grid/gridcolumn.h"
+#include "grid/gridmodel.h"
+#include "grid/recordnavigator.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "gridheaders.h"
+#include "grid/gridheaders.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -1,6 +1,6 @@
-#include "gridmodel.h"
+#include "grid/gridmodel.h"
 
-#include "error.h"
+#include "core/error.h"
 
 #include <QBrush>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gridcolumn.h"
-#include "memtable.h"
+#include "grid/gridcolumn.h"
+#include "memtable/memtable.h"
 
 #include <QAbstractTableModel>
 #include <QList>

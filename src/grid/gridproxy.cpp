@@ -1,6 +1,6 @@
-#include "gridproxy.h"
+#include "grid/gridproxy.h"
 
-#include "gridmodel.h"
+#include "grid/gridmodel.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "gridview.h"
+#include "grid/gridview.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

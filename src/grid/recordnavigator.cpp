@@ -1,9 +1,9 @@
-#include "recordnavigator.h"
+#include "grid/recordnavigator.h"
 
-#include "error.h"
-#include "grid.h"
-#include "gridview.h"
-#include "memtable.h"
+#include "core/error.h"
+#include "grid/grid.h"
+#include "grid/gridview.h"
+#include "memtable/memtable.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

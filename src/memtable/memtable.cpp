@@ -1,6 +1,6 @@
-#include "memtable.h"
+#include "memtable/memtable.h"
 
-#include "error.h"
+#include "core/error.h"
 
 #include <algorithm>
 #include <limits>

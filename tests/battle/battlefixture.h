@@ -1,10 +1,10 @@
 #pragma once
 
-#include "battlesheet.h"
+#include "battle/battlesheet.h"
+#include "catalogue/unittable.h"
+#include "core/error.h"
 #include "errorof.h"
-#include "error.h"
-#include "memtable.h"
-#include "unittable.h"
+#include "memtable/memtable.h"
 
 #include <QList>
 

@@ -6,8 +6,8 @@
 // back in. Magnitudes stay between 2^-1100 and 2^1100 (so results never reach the subnormal range, the one place
 // where the two differ by design), apart from infinities and NaN.
 
-#include "extended.h"
-#include "extended_soft.h"
+#include "battle/extended.h"
+#include "battle/extended_soft.h"
 
 #include <algorithm>
 #include <array>

@@ -33,8 +33,8 @@ void TestBattleSheet::rebuildOrderAndZeros()
             names << f.sheet.asText(u"UNIT"_qs);
             QCOMPARE(f.sheet.asInteger(u"R_UNIT"_qs), 9 - row);
             QCOMPARE(f.sheet.asInteger(u"RecId"_qs), 9 - row);
-            for (const auto name : {u"AMOUNT_A", u"AMOUNT_D", u"LOST_A", u"LOST_D", u"REST_A", u"REST_D",
-                                    u"SUM_COST_A", u"SUM_COST_D", u"SUM_UPK_A", u"SUM_UPK_D"}) {
+            for (const auto name : {u"AMOUNT_A", u"AMOUNT_D", u"LOST_A", u"LOST_D", u"REST_A", u"REST_D", u"SUM_COST_A",
+                                    u"SUM_COST_D", u"SUM_UPK_A", u"SUM_UPK_D"}) {
                 const QVariant v = f.sheet.value(QString::fromUtf16(name));
                 QVERIFY2(v.isValid() && v.toLongLong() == 0, qPrintable(QString::fromUtf16(name)));
             }

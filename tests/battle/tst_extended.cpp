@@ -1,5 +1,5 @@
-#include "extended.h"
-#include "extended_soft.h"
+#include "battle/extended.h"
+#include "battle/extended_soft.h"
 #include "extended_sweep.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "battle/resolution.h"
 #include "battlefixture.h"
-#include "resolution.h"
 
 #include <QTest>
 

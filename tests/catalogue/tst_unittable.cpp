@@ -1,5 +1,5 @@
-#include "memtable.h"
-#include "unittable.h"
+#include "catalogue/unittable.h"
+#include "memtable/memtable.h"
 
 #include <QTest>
 
@@ -44,7 +44,7 @@ void TestUnitTable::builtInRows()
     t.moveTo(ordinal - 1);
     QCOMPARE(t.asInteger(u"RecId"_qs), ordinal);
     QCOMPARE(t.asText(u"NAME"_qs), name);
-    const QStringList fields{u"ATT"_qs, u"DEF"_qs, u"B1"_qs, u"B2"_qs, u"B3"_qs, u"B4"_qs, u"B5"_qs,
+    const QStringList fields{u"ATT"_qs, u"DEF"_qs, u"B1"_qs, u"B2"_qs, u"B3"_qs,   u"B4"_qs, u"B5"_qs,
                              u"B6"_qs,  u"B7"_qs,  u"B8"_qs, u"B9"_qs, u"COST"_qs, u"UPK"_qs};
     for (int i = 0; i < fields.size(); ++i) {
         // Every built-in value is present, the hire cost 0 of the first type included.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "error.h"
-#include "gridcolumn.h"
-#include "memtable.h"
+#include "core/error.h"
+#include "grid/gridcolumn.h"
+#include "memtable/memtable.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "grid.h"
+#include "grid/grid.h"
+#include "grid/gridheaders.h"
+#include "grid/gridview.h"
 #include "gridfixture.h"
-#include "gridheaders.h"
-#include "gridview.h"
 
 #include <QApplication>
 #include <QLabel>

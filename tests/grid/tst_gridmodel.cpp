@@ -1,7 +1,7 @@
 #include "errorof.h"
+#include "grid/gridmodel.h"
+#include "grid/gridproxy.h"
 #include "gridfixture.h"
-#include "gridmodel.h"
-#include "gridproxy.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>

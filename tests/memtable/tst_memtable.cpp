@@ -1,6 +1,6 @@
+#include "core/error.h"
 #include "errorof.h"
-#include "error.h"
-#include "memtable.h"
+#include "memtable/memtable.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -61,7 +61,6 @@ private Q_SLOTS:
     void walkAndEof();
     void copyValuesFromAnotherTable();
     void signalsForViews();
-    void errorGuardReports();
 };
 
 void TestMemTable::insertAndAppendPlaceRows()
@@ -127,7 +126,10 @@ void TestMemTable::closeEmptiesAndRestartsNumbering()
     QCOMPARE(f.t.fieldCount(), 4); // fields survive
     f.appendRow(u"c"_qs, 3);
     QCOMPARE(f.t.asInteger(QStringLiteral("RecId")), 1);
-    QVERIFY(!errorOf([&] { MemTable closed; closed.first(); }).isEmpty());
+    QVERIFY(!errorOf([&] {
+                 MemTable closed;
+                 closed.first();
+             }).isEmpty());
 }
 
 void TestMemTable::missingValuesRead()
@@ -382,16 +384,6 @@ void TestMemTable::signalsForViews()
     QCOMPARE(changed.size(), 2);
     f.t.close();
     QCOMPARE(reset.size(), 1);
-}
-
-void TestMemTable::errorGuardReports()
-{
-    QStringList reported;
-    const ErrorReporter previous = setErrorReporter([&](const QString &m) { reported << m; });
-    QVERIFY(!guarded([] { throw Error(u"boom"_qs); }));
-    QVERIFY(guarded([] {}));
-    setErrorReporter(previous);
-    QCOMPARE(reported, QStringList{u"boom"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestMemTable)

@@ -1,7 +1,7 @@
-#include "ufUnit.h"
+#include "windows/ufUnit.h"
 
-#include "grid.h"
-#include "unittable.h"
+#include "catalogue/unittable.h"
+#include "grid/grid.h"
 
 #include <QTableView>
 #include <QVBoxLayout>

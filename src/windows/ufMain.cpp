@@ -1,12 +1,12 @@
-#include "ufMain.h"
+#include "windows/ufMain.h"
 
-#include "ufSimple.h"
+#include "windows/ufSimple.h"
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QIcon>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>

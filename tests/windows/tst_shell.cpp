@@ -1,11 +1,11 @@
-#include "application.h"
-#include "error.h"
-#include "errorbox.h"
-#include "grid.h"
-#include "ufBattle.h"
-#include "ufMain.h"
-#include "ufUnit.h"
-#include "umCommon.h"
+#include "app/application.h"
+#include "core/error.h"
+#include "grid/grid.h"
+#include "windows/errorbox.h"
+#include "windows/ufBattle.h"
+#include "windows/ufMain.h"
+#include "windows/ufUnit.h"
+#include "windows/umCommon.h"
 
 #include <QDir>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
-#include "errorbox.h"
+#include "windows/errorbox.h"
 
-#include "error.h"
+#include "core/error.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
-#include "umCommon.h"
+#include "windows/umCommon.h"
 
-#include "error.h"
-#include "errorbox.h"
-#include "settings.h"
-#include "ufMain.h"
+#include "core/error.h"
+#include "settings/settings.h"
+#include "windows/errorbox.h"
+#include "windows/ufMain.h"
 
 #include <QPalette>
 #include <QToolTip>

@@ -1,7 +1,7 @@
-#include "ufSimple.h"
+#include "windows/ufSimple.h"
 
-#include "error.h"
-#include "ufMain.h"
+#include "core/error.h"
+#include "windows/ufMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
-#include "ufBattle.h"
+#include "windows/ufBattle.h"
 
-#include "error.h"
-#include "grid.h"
-#include "ufUnit.h"
-#include "umCommon.h"
+#include "core/error.h"
+#include "grid/grid.h"
+#include "windows/ufUnit.h"
+#include "windows/umCommon.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
+#include "core/error.h"
 #include "errorof.h"
-#include "error.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 #include <QDateTime>
 #include <QDir>

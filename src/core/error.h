@@ -31,8 +31,7 @@ void reportError(const QString &message);
 
 /// Runs an entry point from Qt into our code: an error ends it and is reported, never thrown into Qt.
 /// Returns false when the call ended in an error.
-template <typename F>
-bool guarded(F &&f) noexcept
+template <typename F> bool guarded(F &&f) noexcept
 {
     try {
         std::forward<F>(f)();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battlesheet.h"
-#include "ufSimple.h"
+#include "battle/battlesheet.h"
+#include "windows/ufSimple.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -1,9 +1,9 @@
-#include "application.h"
-#include "error.h"
-#include "grid.h"
-#include "ufBattle.h"
-#include "ufMain.h"
-#include "ufUnit.h"
+#include "app/application.h"
+#include "core/error.h"
+#include "grid/grid.h"
+#include "windows/ufBattle.h"
+#include "windows/ufMain.h"
+#include "windows/ufUnit.h"
 
 #include <QApplication>
 #include <QHeaderView>

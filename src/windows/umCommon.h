@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gridcolumn.h"
+#include "grid/gridcolumn.h"
 
 #include <QDomDocument>
 #include <QObject>

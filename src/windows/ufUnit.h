@@ -1,7 +1,7 @@
 #pragma once
 
-#include "memtable.h"
-#include "ufSimple.h"
+#include "memtable/memtable.h"
+#include "windows/ufSimple.h"
 
 class QTableView;
 
