@@ -85,31 +85,6 @@ struct Sheet
     }
 };
 
-/// The resolution's input as resolveBattle() gathers it, for timing the arithmetic alone.
-orvane::BattleInput inputOf(Sheet &s)
-{
-    orvane::MemTable &snap = s.battle.mdUnit;
-    orvane::MemTable &sheet = s.battle.mdMain;
-    s.battle.RefreshSnapshot();
-    orvane::BattleInput input;
-    input.units.resize(std::size_t(snap.rowCount()));
-    for (snap.first(); !snap.eof(); snap.next()) {
-        orvane::BattleInput::Unit &unit = input.units[std::size_t(snap.asInteger(orvane::MemTable::recIdField) - 1)];
-        unit.name = snap.asText(QStringLiteral("NAME"));
-        unit.att = snap.asInteger(QStringLiteral("ATT"));
-        unit.def = snap.asInteger(QStringLiteral("DEF"));
-        for (int k = 1; k <= snap.rowCount(); ++k)
-            unit.bonus.push_back(snap.asInteger(QStringLiteral("B%1").arg(k)));
-    }
-    for (sheet.first(); !sheet.eof(); sheet.next()) {
-        const qint64 ordinal = sheet.asInteger(QStringLiteral("R_UNIT"));
-        input.units[std::size_t(ordinal - 1)].amountA = sheet.asInteger(QStringLiteral("AMOUNT_A"));
-        input.units[std::size_t(ordinal - 1)].amountD = sheet.asInteger(QStringLiteral("AMOUNT_D"));
-        input.sheetOrder.push_back(int(ordinal));
-    }
-    return input;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -125,7 +100,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "callbench: the full sheet resolved to no losses\n");
         return 1;
     }
-    const orvane::BattleInput input = inputOf(full);
+    const orvane::BattleInput input = full.battle.ReadInput();
 
     Sheet swapped;
     swapped.fill();

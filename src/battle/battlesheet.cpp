@@ -1,7 +1,6 @@
 #include "battle/battlesheet.h"
 
 #include "battle/forumpost.h"
-#include "battle/resolution.h"
 #include "core/error.h"
 
 #include <limits>
@@ -162,7 +161,121 @@ void BattleSheet::ChangeSides()
 
 void BattleSheet::Calculate()
 {
-    resolveBattle(*this);
+    const BattleInput input = ReadInput();
+    const BattleOutcome outcome = computeOutcome(input);
+    if (!outcome.stopped)
+        WriteResults(input, outcome);
+}
+
+BattleInput BattleSheet::ReadInput()
+{
+    if (m_unitTable && m_unitTable->isEditing())
+        m_unitTable->post();
+    RefreshSnapshot();
+
+    MemTable &snap = mdUnit;
+    const int n = snap.rowCount();
+    BattleInput input;
+    input.units.resize(std::size_t(n));
+    for (BattleInput::Unit &unit : input.units)
+        unit.bonus.assign(std::size_t(n), 0);
+    if (n > 0) {
+        const SnapshotFields &fields = snapshotFields(n);
+        for (snap.first(); !snap.eof(); snap.next()) {
+            const qint64 ordinal = snap.asInteger(MemTable::recIdField);
+            if (ordinal < 1 || ordinal > n)
+                throw Error(QStringLiteral("Тип юнита с номером %1 вне списка из %2 типов").arg(ordinal).arg(n));
+            BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
+            unit.name = snap.asText(fields.name);
+            unit.att = snap.asInteger(fields.att);
+            unit.def = snap.asInteger(fields.def);
+            for (std::size_t k = 0; k < fields.bonus.size(); ++k)
+                unit.bonus[k] = snap.asInteger(fields.bonus[k]);
+        }
+    }
+
+    for (mdMain.first(); !mdMain.eof(); mdMain.next()) {
+        const qint64 ordinal = mdMain.asInteger(m_sheet.rUnit);
+        if (ordinal < 1 || ordinal > n)
+            throw Error(QStringLiteral("Строка «%1» ссылается на неизвестный тип юнита %2")
+                            .arg(mdMain.asText(m_sheet.unit))
+                            .arg(ordinal));
+        BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
+        unit.amountA = mdMain.asInteger(m_sheet.amountA);
+        unit.amountD = mdMain.asInteger(m_sheet.amountD);
+        input.sheetOrder.push_back(int(ordinal));
+    }
+    return input;
+}
+
+BattleInput BattleSheet::PeekInput() const
+{
+    // An open edit shows its buffer; committing it (as a run does) would store exactly what it shows, and
+    // dropping an unchanged one leaves what it shows too. So the shown values are the values a run would read.
+    const auto number = [](const MemTable &t, int row, int field) -> qint64 {
+        if (field < 0)
+            return 0;
+        const QVariant v = t.shownValue(row, field);
+        return v.isValid() && t.field(field).type != FieldType::Text ? v.toLongLong() : 0;
+    };
+    BattleInput input;
+    const MemTable *unit = m_unitTable;
+    const int n = unit && unit->isOpen() && unit->fieldCount() > 1 ? unit->rowCount() : 0;
+    input.units.resize(std::size_t(n));
+    if (n > 0) {
+        const int name = unit->fieldIndex(QStringLiteral("NAME"));
+        const int att = unit->fieldIndex(QStringLiteral("ATT"));
+        const int def = unit->fieldIndex(QStringLiteral("DEF"));
+        std::vector<int> bonus;
+        for (int k = 1; k <= n; ++k) {
+            bonus.push_back(unit->fieldIndex(QStringLiteral("B%1").arg(k)));
+            if (bonus.back() < 0)
+                throw Error(QStringLiteral("Field 'B%1' not found").arg(k));
+        }
+        for (const auto &[index, field] : {std::pair{name, u"NAME"}, std::pair{att, u"ATT"}, std::pair{def, u"DEF"}}) {
+            if (index < 0)
+                throw Error(QStringLiteral("Field '%1' not found").arg(QString::fromUtf16(field)));
+        }
+        for (int row = 0; row < n; ++row) {
+            const qint64 ordinal = unit->recIdAt(row);
+            if (ordinal < 1 || ordinal > n)
+                throw Error(QStringLiteral("Тип юнита с номером %1 вне списка из %2 типов").arg(ordinal).arg(n));
+            BattleInput::Unit &u = input.units[std::size_t(ordinal - 1)];
+            u.name = unit->shownValue(row, name).toString();
+            u.att = number(*unit, row, att);
+            u.def = number(*unit, row, def);
+            u.bonus.resize(std::size_t(n));
+            for (int k = 0; k < n; ++k)
+                u.bonus[std::size_t(k)] = number(*unit, row, bonus[std::size_t(k)]);
+        }
+    }
+    for (int row = 0; row < mdMain.rowCount(); ++row) {
+        const qint64 ordinal = number(mdMain, row, m_sheet.rUnit);
+        if (ordinal < 1 || ordinal > n)
+            throw Error(QStringLiteral("Строка «%1» ссылается на неизвестный тип юнита %2")
+                            .arg(mdMain.shownValue(row, m_sheet.unit).toString())
+                            .arg(ordinal));
+        BattleInput::Unit &u = input.units[std::size_t(ordinal - 1)];
+        u.amountA = number(mdMain, row, m_sheet.amountA);
+        u.amountD = number(mdMain, row, m_sheet.amountD);
+        input.sheetOrder.push_back(int(ordinal));
+    }
+    return input;
+}
+
+void BattleSheet::WriteResults(const BattleInput &input, const BattleOutcome &outcome)
+{
+    // Every result is worked out before the first one is written, so no refusal leaves a half-written sheet.
+    const std::vector<RowResult> results = rowResults(input, outcome);
+    std::size_t i = 0;
+    for (mdMain.first(); !mdMain.eof() && i < results.size(); mdMain.next(), ++i) {
+        mdMain.edit();
+        mdMain.setValue(m_sheet.lostA, qint64(results[i].lostA));
+        mdMain.setValue(m_sheet.lostD, qint64(results[i].lostD));
+        mdMain.setValue(m_sheet.restA, qint64(results[i].restA));
+        mdMain.setValue(m_sheet.restD, qint64(results[i].restD));
+        mdMain.post();
+    }
 }
 
 QStringList BattleSheet::PostLines()

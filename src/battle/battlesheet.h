@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/resolution.h"
 #include "memtable/memtable.h"
 
 #include <QStringList>
@@ -31,8 +32,17 @@ public:
     void FieldChange(const QString &fieldName);
     /// Swaps the attacking and defending counts of every row; results stay where they are.
     void ChangeSides();
-    /// Works out losses and survivors of both sides and writes them into every row.
+    /// Works out losses and survivors of both sides and writes them into every row: ReadInput(),
+    /// computeOutcome(), WriteResults(). A stopped or refused run changes no row.
     void Calculate();
+    /// What a run reads: commits an open edit of the unit table, refreshes the snapshot, then walks the
+    /// snapshot and the sheet (committing an open edit of the sheet).
+    BattleInput ReadInput();
+    /// The same values as ReadInput() would read, taken from what both tables show now, without committing,
+    /// refreshing or moving anything.
+    BattleInput PeekInput() const;
+    /// Writes LOST_A, LOST_D, REST_A and REST_D of every row, in stored order, from the run's outcome.
+    void WriteResults(const BattleInput &input, const BattleOutcome &outcome);
     /// The forum post of the sheet as it is stored, one entry per line.
     QStringList PostLines();
 

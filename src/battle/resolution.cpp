@@ -1,6 +1,5 @@
 #include "battle/resolution.h"
 
-#include "battle/battlesheet.h"
 #include "battle/extended.h"
 #include "core/error.h"
 
@@ -125,83 +124,17 @@ std::int64_t unitsLost(std::int64_t amount, double f)
     return (X::fromInt64(amount) * X::fromDouble(f)).truncToInt64();
 }
 
-void resolveBattle(BattleSheet &battle)
+std::vector<RowResult> rowResults(const BattleInput &input, const BattleOutcome &outcome)
 {
-    MemTable *unitTable = battle.unitTable();
-    if (unitTable && unitTable->isEditing())
-        unitTable->post();
-    battle.RefreshSnapshot();
-
-    MemTable &snap = battle.mdUnit;
-    MemTable &sheet = battle.mdMain;
-    const int n = snap.rowCount();
-
-    BattleInput input;
-    input.units.resize(std::size_t(n));
-    for (BattleInput::Unit &unit : input.units)
-        unit.bonus.assign(std::size_t(n), 0);
-    if (n > 0) {
-        const BattleSheet::SnapshotFields &fields = battle.snapshotFields(n);
-        const int name = fields.name;
-        const int att = fields.att;
-        const int def = fields.def;
-        const std::vector<int> &bonus = fields.bonus;
-        for (snap.first(); !snap.eof(); snap.next()) {
-            const qint64 ordinal = snap.asInteger(MemTable::recIdField);
-            if (ordinal < 1 || ordinal > n)
-                throw Error(QStringLiteral("Тип юнита с номером %1 вне списка из %2 типов").arg(ordinal).arg(n));
-            BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
-            unit.name = snap.asText(name);
-            unit.att = snap.asInteger(att);
-            unit.def = snap.asInteger(def);
-            for (std::size_t k = 0; k < bonus.size(); ++k)
-                unit.bonus[k] = snap.asInteger(bonus[k]);
-        }
-    }
-
-    const BattleSheet::SheetFields &fields = battle.sheetFields();
-    const int rUnit = fields.rUnit;
-    const int amountA = fields.amountA;
-    const int amountD = fields.amountD;
-    for (sheet.first(); !sheet.eof(); sheet.next()) {
-        const qint64 ordinal = sheet.asInteger(rUnit);
-        if (ordinal < 1 || ordinal > n)
-            throw Error(QStringLiteral("Строка «%1» ссылается на неизвестный тип юнита %2")
-                            .arg(sheet.asText(fields.unit))
-                            .arg(ordinal));
-        BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
-        unit.amountA = sheet.asInteger(amountA);
-        unit.amountD = sheet.asInteger(amountD);
-        input.sheetOrder.push_back(int(ordinal));
-    }
-
-    const BattleOutcome out = computeOutcome(input);
-    if (out.stopped)
-        return;
-
-    // Every result is worked out before the first one is written, so no refusal leaves a half-written sheet.
-    struct Result
-    {
-        qint64 lostA, lostD, restA, restD;
-    };
-    std::vector<Result> results;
+    std::vector<RowResult> results;
     results.reserve(input.sheetOrder.size());
     for (const int ordinal : input.sheetOrder) {
         const BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
-        const qint64 lostA = unitsLost(unit.amountA, out.fA);
-        const qint64 lostD = unitsLost(unit.amountD, out.fD);
+        const std::int64_t lostA = unitsLost(unit.amountA, outcome.fA);
+        const std::int64_t lostD = unitsLost(unit.amountD, outcome.fD);
         results.push_back({lostA, lostD, unit.amountA - lostA, unit.amountD - lostD});
     }
-
-    std::size_t i = 0;
-    for (sheet.first(); !sheet.eof(); sheet.next(), ++i) {
-        sheet.edit();
-        sheet.setValue(fields.lostA, results[i].lostA);
-        sheet.setValue(fields.lostD, results[i].lostD);
-        sheet.setValue(fields.restA, results[i].restA);
-        sheet.setValue(fields.restD, results[i].restD);
-        sheet.post();
-    }
+    return results;
 }
 
 } // namespace orvane

@@ -7,8 +7,6 @@
 
 namespace orvane {
 
-class BattleSheet;
-
 /// Everything one resolution reads, in slots by unit ordinal (index 0 is ordinal 1).
 struct BattleInput
 {
@@ -46,8 +44,16 @@ BattleOutcome computeOutcome(const BattleInput &input);
 /// Units lost out of `amount` at loss fraction `f`, truncated toward zero.
 std::int64_t unitsLost(std::int64_t amount, double f);
 
-/// The whole run over a sheet: commits open edits, refreshes the snapshot, computes, and writes
-/// LOST_A, LOST_D, REST_A and REST_D into every row, or changes no row when the run stops or is refused.
-void resolveBattle(BattleSheet &battle);
+/// One sheet row's results, in the sheet's stored order.
+struct RowResult
+{
+    std::int64_t lostA = 0;
+    std::int64_t lostD = 0;
+    std::int64_t restA = 0;
+    std::int64_t restD = 0;
+};
+
+/// Losses and survivors of every sheet row (in `input.sheetOrder`) under a decided outcome.
+std::vector<RowResult> rowResults(const BattleInput &input, const BattleOutcome &outcome);
 
 } // namespace orvane

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void overflowRefusedChangingNothing();
     void bonusTermOverflowRefused();
     void openEditsCountAndUnitTableReadAfresh();
+    void peekReadsWhatARunReads();
 };
 
 void TestResolution::examples_data()
@@ -210,6 +211,39 @@ void TestResolution::openEditsCountAndUnitTableReadAfresh()
     QCOMPARE(f.units.state(), TableState::Browse);
     QCOMPARE(f.field(2, u"LOST_A"_qs), 20);
     QCOMPARE(f.field(2, u"LOST_D"_qs), 20);
+}
+
+void TestResolution::peekReadsWhatARunReads()
+{
+    BattleFixture f;
+    f.setCounts(8, 100, 0);
+    f.setCounts(2, 0, 125);
+    // Open, uncommitted edits in both tables: a typed count and a typed attack value.
+    f.goToUnit(2);
+    f.sheet.setInteger(QStringLiteral("AMOUNT_D"), 130);
+    f.units.moveTo(7);
+    f.units.setInteger(QStringLiteral("ATT"), 9);
+    const QList<QVariantList> before = f.dump();
+
+    const BattleInput peeked = f.battle.PeekInput();
+    QVERIFY(f.sheet.isEditing());
+    QVERIFY(f.units.isEditing());
+    QCOMPARE(f.dump(), before);
+
+    const BattleInput read = f.battle.ReadInput();
+    QVERIFY(!f.sheet.isEditing());
+    QCOMPARE(peeked.sheetOrder, read.sheetOrder);
+    QCOMPARE(peeked.units.size(), read.units.size());
+    for (std::size_t u = 0; u < read.units.size(); ++u) {
+        QCOMPARE(peeked.units[u].name, read.units[u].name);
+        QCOMPARE(peeked.units[u].att, read.units[u].att);
+        QCOMPARE(peeked.units[u].def, read.units[u].def);
+        QCOMPARE(peeked.units[u].bonus, read.units[u].bonus);
+        QCOMPARE(peeked.units[u].amountA, read.units[u].amountA);
+        QCOMPARE(peeked.units[u].amountD, read.units[u].amountD);
+    }
+    QCOMPARE(read.units[1].amountD, 130);
+    QCOMPARE(read.units[7].att, 9);
 }
 
 QTEST_GUILESS_MAIN(TestResolution)
