@@ -1,9 +1,12 @@
 #include "grid/grid.h"
 
 #include "core/error.h"
-#include "grid/gridheaders.h"
+#include "grid/filterheader.h"
+#include "grid/filterpopup.h"
+#include "grid/gridfooter.h"
 #include "grid/gridproxy.h"
 #include "grid/gridview.h"
+#include "grid/rowindicator.h"
 #include "memtable/memtable.h"
 
 #include <QEvent>

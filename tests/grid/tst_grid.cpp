@@ -1,6 +1,9 @@
+#include "grid/filterheader.h"
+#include "grid/filterpopup.h"
 #include "grid/grid.h"
-#include "grid/gridheaders.h"
+#include "grid/gridfooter.h"
 #include "grid/gridview.h"
+#include "grid/rowindicator.h"
 #include "gridfixture.h"
 
 #include <QApplication>

@@ -1,0 +1,71 @@
+#include "grid/gridfooter.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace orvane {
+
+GridFooter::GridFooter(QTableView *view, TextOf textOf, IsNumber isNumber, QWidget *parent)
+    : QWidget(parent), m_view(view), m_textOf(std::move(textOf)), m_isNumber(std::move(isNumber))
+{
+    setObjectName(QStringLiteral("gridFooter"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QHeaderView *header = view->horizontalHeader();
+    const auto repaint = [this] { update(); };
+    connect(header, &QHeaderView::sectionResized, this, repaint);
+    connect(header, &QHeaderView::sectionMoved, this, repaint);
+    connect(header, &QHeaderView::geometriesChanged, this, repaint);
+    connect(header, &QHeaderView::sectionCountChanged, this, repaint);
+    // Horizontal scrolling moves the header's sections; the header repaints, so must the footer.
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+GridFooter::~GridFooter() = default;
+
+QSize GridFooter::sizeHint() const
+{
+    const int rowHeight = m_view->verticalHeader()->defaultSectionSize();
+    return {0, qMax(rowHeight, fontMetrics().height() + 4) + 1};
+}
+
+QRect GridFooter::cellRect(int column) const
+{
+    const QHeaderView *header = m_view->horizontalHeader();
+    if (column < 0 || column >= header->count() || header->isSectionHidden(column))
+        return {};
+    const int left = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    return {left + header->sectionViewportPosition(column), 0, header->sectionSize(column), height()};
+}
+
+void GridFooter::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    const QColor line = palette().color(QPalette::Mid);
+    painter.setPen(line);
+    painter.drawLine(0, 0, width() - 1, 0);
+
+    const QWidget *viewport = m_view->viewport();
+    const int left = mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).x();
+    painter.setClipRect(QRect(left, 0, viewport->width(), height()));
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const QRect cell = cellRect(column);
+        if (cell.isEmpty() || cell.right() < left || cell.left() > left + viewport->width())
+            continue;
+        painter.setPen(line);
+        painter.drawLine(cell.right(), 1, cell.right(), height() - 1);
+        const QString text = m_textOf(column);
+        if (text.isEmpty())
+            continue;
+        painter.setPen(palette().color(QPalette::WindowText));
+        const Qt::Alignment align = Qt::AlignVCenter | (m_isNumber(column) ? Qt::AlignRight : Qt::AlignLeft);
+        painter.drawText(cell.adjusted(4, 1, -5, 0), int(align), text);
+    }
+}
+
+} // namespace orvane
