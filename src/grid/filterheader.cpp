@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 namespace orvane {
 
@@ -114,11 +115,8 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     const bool active = m_filtered.contains(logicalIndex);
     const bool showFunnel = active || logicalIndex == m_hovered;
     const QRect funnel = funnelRect(rect);
-    const int reserve = showFunnel ? rect.right() - funnel.left() + 2 : 2;
     QStyleOptionHeader label = opt;
-    label.rect = rect.adjusted(reserve, 0, -reserve, 0);
-    if (label.rect.width() < fontMetrics().horizontalAdvance(opt.text))
-        label.rect = rect.adjusted(2, 0, -reserve, 0);
+    label.rect = labelRect(rect, opt.text, showFunnel);
     label.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, label.rect.width());
     label.textAlignment = Qt::AlignCenter;
     label.icon = {};
@@ -142,6 +140,37 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
         drawFunnel(painter, funnel, active ? palette().color(QPalette::Highlight) : ink.lighter(160),
                    active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
     painter->restore();
+}
+
+QRect FilterHeader::labelRect(const QRect &section, const QString &text, bool withFunnel) const
+{
+    const int reserve = withFunnel ? section.right() - funnelRect(section).left() + 2 : 2;
+    const QRect centred = section.adjusted(reserve, 0, -reserve, 0);
+    // Too narrow to keep the caption centred: it takes the room on the left too.
+    return centred.width() < fontMetrics().horizontalAdvance(text) ? section.adjusted(2, 0, -reserve, 0) : centred;
+}
+
+QString FilterHeader::clippedCaption(int logicalIndex) const
+{
+    if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex) || !model())
+        return {};
+    const QString caption = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    // The mouse is over the section while a tooltip is asked for, so its funnel is showing.
+    const QRect section(0, 0, sectionSize(logicalIndex), viewport()->height());
+    return fontMetrics().horizontalAdvance(caption) > labelRect(section, caption, true).width() ? caption : QString();
+}
+
+bool FilterHeader::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString caption = clippedCaption(logicalIndexAt(help->pos()));
+        if (!caption.isEmpty()) {
+            QToolTip::showText(help->globalPos(), caption, viewport());
+            return true;
+        }
+    }
+    return QHeaderView::viewportEvent(event);
 }
 
 QSize FilterHeader::sectionSizeFromContents(int logicalIndex) const

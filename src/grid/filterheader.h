@@ -20,6 +20,8 @@ public:
     QRect filterButtonRect(int logicalIndex) const;
     /// Sections whose funnel is drawn as active.
     void setFilteredSections(const QList<int> &sections);
+    /// A section's full caption when its label is cut short on screen (shown as its tooltip), else "".
+    QString clippedCaption(int logicalIndex) const;
 
 Q_SIGNALS:
     void filterButtonClicked(int logicalIndex);
@@ -32,9 +34,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QRect funnelRect(const QRect &section) const;
+    QRect labelRect(const QRect &section, const QString &text, bool withFunnel) const;
     void setHoveredSection(int logicalIndex);
     int filterButtonAt(const QPoint &pos) const;
 

@@ -25,12 +25,9 @@ namespace orvane {
 
 Grid::Grid(QWidget *parent)
     : QWidget(parent), m_model(new GridModel(this)), m_proxy(new GridProxy(this)), m_view(new GridView),
-      m_header(new FilterHeader), m_indicator(new RowIndicator), m_body(new QFrame(this)), m_footer(nullptr),
-      m_hScroll(new QScrollBar(Qt::Horizontal)), m_filterPanel(new QWidget(this)), m_filterLabel(new QLabel),
-      m_filterClear(new QToolButton), m_navigator(new RecordNavigator(this, this))
+      m_header(new FilterHeader), m_indicator(new RowIndicator), m_filterPanel(new QWidget(this)),
+      m_filterLabel(new QLabel), m_filterClear(new QToolButton), m_navigator(new RecordNavigator(this, this))
 {
-    m_model->setObjectName(QStringLiteral("dsMain"));
-    m_view->setObjectName(QStringLiteral("GridTV"));
     m_proxy->setSourceModel(m_model);
 
     // A filter that hides the current row makes the view pick another one in the middle of the proxy's
@@ -49,42 +46,6 @@ Grid::Grid(QWidget *parent)
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(true);
     m_header->setSectionsMovable(true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    // The horizontal scroll bar sits under the footer, so the footer stays right under the rows.
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    // Made after the header is in place: it follows the header's sections.
-    m_footer = new GridFooter(
-        m_view, [this](int column) { return footerText(column); },
-        [this](int column) { return m_model->isNumberColumn(column); });
-    m_footer->setVisible(false);
-    m_hScroll->setObjectName(QStringLiteral("gridHScroll"));
-    m_hScroll->setVisible(false);
-    QScrollBar *inner = m_view->horizontalScrollBar();
-    // Queued: the range changes while the layout is placing the view, and showing the bar from there
-    // would leave the layout with the bar's old size.
-    connect(
-        inner, &QScrollBar::rangeChanged, m_hScroll,
-        [this, inner] {
-            m_hScroll->setPageStep(inner->pageStep());
-            m_hScroll->setSingleStep(inner->singleStep());
-            m_hScroll->setRange(inner->minimum(), inner->maximum());
-            m_hScroll->setValue(inner->value());
-            m_hScroll->setVisible(inner->maximum() > inner->minimum());
-        },
-        Qt::QueuedConnection);
-    connect(inner, &QScrollBar::valueChanged, m_hScroll, &QScrollBar::setValue);
-    connect(m_hScroll, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-
-    m_body->setObjectName(QStringLiteral("gridBody"));
-    m_body->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(m_body->frameWidth(), m_body->frameWidth(), m_body->frameWidth(), m_body->frameWidth());
-    body->setSpacing(0);
-    body->addWidget(m_view, 1);
-    body->addWidget(m_footer);
-    body->addWidget(m_hScroll);
-
     m_filterPanel->setObjectName(QStringLiteral("filterPanel"));
     m_filterLabel->setObjectName(QStringLiteral("filterText"));
     m_filterLabel->setTextFormat(Qt::PlainText);
@@ -107,7 +68,7 @@ Grid::Grid(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_body, 1);
+    layout->addWidget(m_view, 1);
     layout->addWidget(m_filterPanel);
     layout->addLayout(bottom);
 
@@ -138,7 +99,7 @@ Grid::~Grid()
     }
 }
 
-QTableView *Grid::view() const
+GridView *Grid::view() const
 {
     return m_view;
 }
@@ -180,7 +141,6 @@ void Grid::applyMetrics()
     const QList<GridColumn> &columns = m_model->columns();
     for (int c = 0; c < columns.size(); ++c)
         m_view->setColumnWidth(c, columns.at(c).width > 0 ? columns.at(c).width : defaultColumnWidth());
-    m_footer->updateGeometry();
 }
 
 void Grid::changeEvent(QEvent *event)
@@ -200,15 +160,15 @@ void Grid::setIndicatorWidth(int px)
     m_indicator->setIndicatorWidth(px);
 }
 
-int Grid::indicatorWidth() const
-{
-    return m_indicator->indicatorWidth();
-}
-
 void Grid::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
-    m_footer->setVisible(visible);
+    if (visible && !m_footer) {
+        m_footer = new GridFooter(
+            m_view, [this](int column) { return footerText(column); },
+            [this](int column) { return m_model->isNumberColumn(column); });
+    }
+    m_view->setFooter(visible ? m_footer : nullptr);
 }
 
 QString Grid::footerText(int column) const
@@ -436,7 +396,8 @@ void Grid::refreshState()
     }
     m_indicator->setMark(markRow, editing);
     m_navigator->updateButtons();
-    m_footer->update();
+    if (m_footer)
+        m_footer->update();
 }
 
 void Grid::refreshFilterPanel()

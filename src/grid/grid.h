@@ -9,9 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class QFrame;
 class QLabel;
-class QScrollBar;
 class QSortFilterProxyModel;
 class QTableView;
 class QToolButton;
@@ -42,15 +40,15 @@ public:
     void setTable(MemTable *table, QList<GridColumn> columns);
     MemTable *table() const { return m_table; }
 
-    QTableView *view() const;
+    GridView *view() const;
     GridModel *model() const { return m_model; }
     QSortFilterProxyModel *proxy() const;
     RecordNavigator *navigator() const { return m_navigator; }
 
     void setIndicatorWidth(int px);
-    int indicatorWidth() const;
     void setFooterVisible(bool visible);
     bool isFooterVisible() const { return m_footerVisible; }
+    GridFooter *footer() const { return m_footer; }
     /// The footer's text for a column: the total of its shown values over the rows the view shows,
     /// or "" for a column without a total.
     QString footerText(int column) const;
@@ -102,9 +100,7 @@ private:
     GridView *m_view;
     FilterHeader *m_header;
     RowIndicator *m_indicator;
-    QFrame *m_body;
-    GridFooter *m_footer;
-    QScrollBar *m_hScroll;
+    GridFooter *m_footer = nullptr;
     QWidget *m_filterPanel;
     QLabel *m_filterLabel;
     QToolButton *m_filterClear;

@@ -7,27 +7,35 @@
 
 namespace orvane {
 
-GridFooter::GridFooter(QTableView *view, TextOf textOf, IsNumber isNumber, QWidget *parent)
-    : QWidget(parent), m_view(view), m_textOf(std::move(textOf)), m_isNumber(std::move(isNumber))
+GridFooter::GridFooter(QTableView *view, TextOf textOf, IsNumber isNumber)
+    : QWidget(view), m_view(view), m_textOf(std::move(textOf)), m_isNumber(std::move(isNumber))
 {
     setObjectName(QStringLiteral("gridFooter"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAutoFillBackground(false);
     QHeaderView *header = view->horizontalHeader();
     const auto repaint = [this] { update(); };
     connect(header, &QHeaderView::sectionResized, this, repaint);
     connect(header, &QHeaderView::sectionMoved, this, repaint);
-    connect(header, &QHeaderView::geometriesChanged, this, repaint);
     connect(header, &QHeaderView::sectionCountChanged, this, repaint);
-    // Horizontal scrolling moves the header's sections; the header repaints, so must the footer.
+    // Horizontal scrolling moves the header's sections; the footer's cells move with them.
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
 }
 
 GridFooter::~GridFooter() = default;
 
+int GridFooter::rowHeight() const
+{
+    return qMax(m_view->verticalHeader()->defaultSectionSize(), fontMetrics().height() + 4);
+}
+
 QSize GridFooter::sizeHint() const
 {
-    const int rowHeight = m_view->verticalHeader()->defaultSectionSize();
-    return {0, qMax(rowHeight, fontMetrics().height() + 4) + 1};
+    return {0, rowHeight()};
+}
+
+int GridFooter::viewportLeft() const
+{
+    return m_view->viewport()->geometry().left() - geometry().left();
 }
 
 QRect GridFooter::cellRect(int column) const
@@ -35,8 +43,7 @@ QRect GridFooter::cellRect(int column) const
     const QHeaderView *header = m_view->horizontalHeader();
     if (column < 0 || column >= header->count() || header->isSectionHidden(column))
         return {};
-    const int left = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
-    return {left + header->sectionViewportPosition(column), 0, header->sectionSize(column), height()};
+    return {viewportLeft() + header->sectionViewportPosition(column), 0, header->sectionSize(column), height()};
 }
 
 void GridFooter::paintEvent(QPaintEvent *event)
@@ -48,14 +55,13 @@ void GridFooter::paintEvent(QPaintEvent *event)
     painter.setPen(line);
     painter.drawLine(0, 0, width() - 1, 0);
 
-    const QWidget *viewport = m_view->viewport();
-    const int left = mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).x();
-    painter.setClipRect(QRect(left, 0, viewport->width(), height()));
+    const int left = viewportLeft();
+    painter.setClipRect(QRect(left, 0, m_view->viewport()->width(), height()));
     const QHeaderView *header = m_view->horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
         const QRect cell = cellRect(column);
-        if (cell.isEmpty() || cell.right() < left || cell.left() > left + viewport->width())
+        if (cell.isEmpty() || cell.right() < left || cell.left() > left + m_view->viewport()->width())
             continue;
         painter.setPen(line);
         painter.drawLine(cell.right(), 1, cell.right(), height() - 1);

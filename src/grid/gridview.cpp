@@ -1,7 +1,12 @@
 #include "grid/gridview.h"
 
+#include "grid/gridfooter.h"
+
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 
 namespace orvane {
 
@@ -14,6 +19,8 @@ GridView::GridView(QWidget *parent) : QTableView(parent), m_delegate(new GridDel
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // By pixel, so that the view can work out the rows' scroll range itself when the footer takes room.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     connect(m_delegate, &GridDelegate::focusMoveRequested, this, &GridView::moveFocusOn);
@@ -48,6 +55,58 @@ void GridView::dropEditor()
 void GridView::moveFocusOn(bool forward)
 {
     focusNextPrevChild(forward);
+}
+
+void GridView::setFooter(GridFooter *footer)
+{
+    if (m_footer == footer)
+        return;
+    if (m_footer)
+        m_footer->hide();
+    m_footer = footer;
+    if (m_footer)
+        m_footer->show();
+    updateGeometries();
+}
+
+void GridView::updateGeometries()
+{
+    // Moving the viewport below resizes it, which comes back here: the outer call finishes the job.
+    if (m_placing)
+        return;
+    const QScopedValueRollback placing(m_placing, true);
+    // The table view lays out its headers and scroll bars with no room under the viewport; the footer's room
+    // is taken after that, which can bring up a scroll bar and so change the viewport again. Two rounds
+    // settle it: the second sees the scroll bars the first one called for.
+    for (int round = 0; round < 3; ++round) {
+        const QRect before = viewport()->geometry();
+        QTableView::updateGeometries();
+        placeFooter();
+        if (viewport()->geometry() == before)
+            break;
+    }
+}
+
+void GridView::placeFooter()
+{
+    if (!m_footer || m_footer->isHidden())
+        return;
+    const int height = m_footer->rowHeight();
+    QMargins margins = viewportMargins();
+    margins.setBottom(height);
+    setViewportMargins(margins);
+
+    const QRect vg = viewport()->geometry();
+    QHeaderView *rows = verticalHeader();
+    const int indicator = rows->isHidden() ? 0 : rows->width();
+    rows->setGeometry(vg.left() - indicator, vg.top(), indicator, vg.height());
+    m_footer->setGeometry(vg.left() - indicator, vg.bottom() + 1, vg.width() + indicator, height);
+    m_footer->update();
+
+    // The rows' range was worked out for the viewport before the footer took its room.
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(vg.height());
+    bar->setRange(0, qMax(0, rows->length() - vg.height()));
 }
 
 void GridView::keyboardSearch(const QString &search)

@@ -2,9 +2,12 @@
 
 #include "grid/griddelegate.h"
 
+#include <QPointer>
 #include <QTableView>
 
 namespace orvane {
+
+class GridFooter;
 
 /// The table view of the grid: no row insertion or deletion from the keyboard, Escape without an open
 /// cell editor asks to cancel the row's edit, Tab moves focus out of the grid.
@@ -30,6 +33,11 @@ public:
     /// Typing into a read-only column does nothing: it must not jump to another row.
     void keyboardSearch(const QString &search) override;
 
+    /// Shows a totals row under the rows, inside the view (null: none). The view keeps the footer's height
+    /// free under its viewport, so rows, footer and the one horizontal scroll bar stack up without overlap.
+    void setFooter(GridFooter *footer);
+    GridFooter *footer() const { return m_footer; }
+
 Q_SIGNALS:
     void cancelRequested();
     /// A cell editor opened or closed, or the user changed its text.
@@ -39,9 +47,14 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
 
 private:
+    void placeFooter();
+
     GridDelegate *m_delegate;
+    GridFooter *m_footer = nullptr;
+    bool m_placing = false;
 };
 
 } // namespace orvane

@@ -177,7 +177,7 @@ bool RecordNavigator::canAct(Button which) const
     case Button::Post:
     case Button::Cancel:
         // A value typed into a cell and not yet confirmed counts: posting takes it along.
-        return table->isEditing() || static_cast<const GridView *>(m_grid->view())->hasTypedText();
+        return table->isEditing() || m_grid->view()->hasTypedText();
     case Button::SaveBookmark:
         return table->currentRow() >= 0 && table->state() != TableState::Insert;
     case Button::GotoBookmark:
@@ -217,7 +217,7 @@ void RecordNavigator::act(Button which)
             table->post();
         break;
     case Button::Cancel:
-        static_cast<GridView *>(m_grid->view())->dropEditor();
+        m_grid->view()->dropEditor();
         table->cancel();
         break;
     case Button::SaveBookmark:

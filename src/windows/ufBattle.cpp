@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "grid/grid.h"
+#include "grid/gridview.h"
 #include "windows/ufUnit.h"
 #include "windows/umCommon.h"
 
@@ -58,8 +59,10 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     Grid->setTable(&mdMain, defs);
     Grid->setFooterVisible(true);
     GridTV = Grid->view();
+    GridTV->setObjectName(QStringLiteral("GridTV"));
     setFirstControl(GridTV);
     dsMain = Grid->model();
+    dsMain->setObjectName(QStringLiteral("dsMain"));
 
     pnlBot->setFixedHeight(135);
     mmPost->setGeometry(5, 35, 925, 95);

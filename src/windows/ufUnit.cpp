@@ -2,6 +2,7 @@
 
 #include "catalogue/unittable.h"
 #include "grid/grid.h"
+#include "grid/gridview.h"
 
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@ TfUnit::TfUnit(TfMain *main)
     Grid->setIndicatorWidth(12);
     Grid->setFooterVisible(false);
     GridTV = Grid->view();
+    GridTV->setObjectName(QStringLiteral("GridTV"));
     setFirstControl(GridTV);
 
     auto *layout = new QVBoxLayout(client());

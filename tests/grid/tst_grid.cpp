@@ -6,6 +6,8 @@
 #include "grid/rowindicator.h"
 #include "gridfixture.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,10 +152,15 @@ void TestGrid::layoutWidthsAndIndicator()
     QCOMPARE(w.view()->columnWidth(UnitTable::Attack), w.grid->defaultColumnWidth());
     const int digits = w.view()->fontMetrics().horizontalAdvance(u"0000000000"_qs);
     QVERIFY(w.grid->defaultColumnWidth() > digits && w.grid->defaultColumnWidth() < digits + 30);
-    // The rows on top, then the footer, then the navigator; the filter panel only while a condition is set.
+    // The rows on top, then the footer inside the view right under them, then the navigator; the filter
+    // panel only while a condition is set.
     QWidget *footer = w.grid->findChild<GridFooter *>();
     QVERIFY(footer->isVisible());
-    QVERIFY(w.view()->mapTo(w.grid, QPoint(0, w.view()->height())).y() <= footer->mapTo(w.grid, QPoint()).y());
+    QCOMPARE(footer->parentWidget(), w.view());
+    const QRect viewport = w.view()->viewport()->geometry();
+    QCOMPARE(footer->geometry().top(), viewport.bottom() + 1);
+    QVERIFY(footer->geometry().right() >= viewport.right());
+    QVERIFY(w.view()->rect().contains(footer->geometry()));
     QVERIFY(footer->mapTo(w.grid, QPoint()).y() < w.grid->navigator()->mapTo(w.grid, QPoint()).y());
     QVERIFY(!w.grid->filterPanel()->isVisible());
     QCOMPARE(w.grid->navigator()->findChildren<QToolButton *>().size(), 10);
@@ -505,8 +512,15 @@ void TestGrid::footerFollowsColumns()
     QTRY_VERIFY(paints.count > 0);
     QVERIFY(aligned(UnitTable::Count));
     QVERIFY(aligned(UnitTable::Sum));
-    QScrollBar *scroll = w.grid->findChild<QScrollBar *>(u"gridHScroll"_qs);
+    // One scroll bar serves rows and footer: the view's own, under the footer.
+    QScrollBar *scroll = w.view()->horizontalScrollBar();
     QTRY_VERIFY(scroll->isVisible());
+    const QList<QScrollBar *> bars = w.grid->findChildren<QScrollBar *>();
+    QCOMPARE(
+        std::count_if(bars.begin(), bars.end(),
+                      [](const QScrollBar *bar) { return bar->orientation() == Qt::Horizontal && bar->isVisible(); }),
+        1);
+    QVERIFY(scroll->mapTo(w.view(), QPoint()).y() >= footer->geometry().bottom());
     const int before = footer->cellRect(UnitTable::Count).x();
     paints.count = 0;
     QTest::mouseClick(scroll, Qt::LeftButton, {}, QPoint(scroll->width() - 4, scroll->height() / 2));

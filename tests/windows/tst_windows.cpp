@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "core/error.h"
 #include "grid/grid.h"
+#include "grid/gridview.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufUnit.h"
