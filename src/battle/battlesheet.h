@@ -48,12 +48,12 @@ public:
 
     MemTable *unitTable() const { return m_unitTable; }
 
+private:
     /// Indices of the sheet's fields, which never change.
     struct SheetFields
     {
         int rUnit, unit, amountA, amountD, lostA, lostD, restA, restD, upk, cost, sumCostA, sumCostD, sumUpkA, sumUpkD;
     };
-    const SheetFields &sheetFields() const { return m_sheet; }
 
     /// Indices of the snapshot fields that the resolution reads; the snapshot keeps its fields once it has them.
     struct SnapshotFields
@@ -63,7 +63,6 @@ public:
     };
     const SnapshotFields &snapshotFields(int bonusCount);
 
-private:
     MemTable *m_unitTable;
     SheetFields m_sheet;
     std::vector<std::pair<int, int>> m_copied; ///< (unit table field, snapshot field) pairs that RefreshSnapshot copies

@@ -20,7 +20,6 @@ public:
     explicit GridView(QWidget *parent = nullptr);
     ~GridView() override;
 
-    GridDelegate *gridDelegate() const { return m_delegate; }
     bool isEditorOpen() const { return m_delegate->openEditor() != nullptr; }
     /// True while an open cell editor holds text the user typed and has not confirmed.
     bool hasTypedText() const;

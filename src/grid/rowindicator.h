@@ -16,7 +16,6 @@ public:
     ~RowIndicator() override;
 
     void setIndicatorWidth(int px);
-    int indicatorWidth() const { return m_width; }
     /// The marked row in view order (-1: none) and whether it shows the editing mark.
     void setMark(int row, bool editing);
     int markedRow() const { return m_row; }

@@ -156,11 +156,6 @@ void MemTable::next()
     moveBy(1);
 }
 
-void MemTable::prior()
-{
-    moveBy(-1);
-}
-
 void MemTable::moveBy(int delta)
 {
     requireOpen();

@@ -77,7 +77,6 @@ public:
     void first();
     void last();
     void next();
-    void prior();
     /// Moves the cursor by up to `delta` rows; an open edit is closed first.
     void moveBy(int delta);
     void moveTo(int row);

@@ -18,7 +18,6 @@ public:
 
     /// The area that the derived window fills; its size is the window's client size.
     QWidget *client() const { return m_client; }
-    QSize designedClientSize() const { return m_clientSize; }
 
     /// Adds the child to the workspace minimised and runs its show handler, once.
     void showAtStart();
