@@ -173,6 +173,28 @@ bool FilterHeader::viewportEvent(QEvent *event)
     return QHeaderView::viewportEvent(event);
 }
 
+QSize FilterHeader::sizeHint() const
+{
+    // The base class measures every caption through the style each time its cache is dropped, which is most
+    // of what building a grid costs. Captions are single lines, so one measurement gives the height.
+    if (m_hintHeight < 0) {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.text = QStringLiteral("Xg");
+        const QSize text(fontMetrics().horizontalAdvance(opt.text), fontMetrics().height());
+        const int styled = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, text, this).height();
+        m_hintHeight = qMax(styled, fontMetrics().height() + 10);
+    }
+    return {length(), m_hintHeight};
+}
+
+void FilterHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_hintHeight = -1;
+    QHeaderView::changeEvent(event);
+}
+
 QSize FilterHeader::sectionSizeFromContents(int logicalIndex) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);

@@ -22,6 +22,7 @@ public:
     void setFilteredSections(const QList<int> &sections);
     /// A section's full caption when its label is cut short on screen (shown as its tooltip), else "".
     QString clippedCaption(int logicalIndex) const;
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void filterButtonClicked(int logicalIndex);
@@ -35,6 +36,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QRect funnelRect(const QRect &section) const;
@@ -45,6 +47,7 @@ private:
     QSet<int> m_filtered;
     int m_pressedButton = -1;
     int m_hovered = -1;
+    mutable int m_hintHeight = -1;
 };
 
 } // namespace orvane

@@ -46,6 +46,9 @@ Grid::Grid(QWidget *parent)
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(true);
     m_header->setSectionsMovable(true);
+    // Without a set minimum the header measures its font's widest glyph, an expensive look-up at every
+    // layout; a column may be as narrow as its designed width, so a small fixed floor serves.
+    m_header->setMinimumSectionSize(16);
     m_filterPanel->setObjectName(QStringLiteral("filterPanel"));
     m_filterLabel->setObjectName(QStringLiteral("filterText"));
     m_filterLabel->setTextFormat(Qt::PlainText);

@@ -122,13 +122,11 @@ RecordNavigator::RecordNavigator(Grid *grid, QWidget *parent) : QWidget(parent),
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
     layout->setSpacing(0);
-    const QColor ink = palette().color(QPalette::ButtonText);
     for (int i = 0; i < buttonCount; ++i) {
         const auto which = Button(i);
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromUtf16(buttonInfo[std::size_t(i)].objectName));
         button->setToolTip(QString::fromUtf16(buttonInfo[std::size_t(i)].toolTip));
-        button->setIcon(drawIcon(which, ink));
         button->setIconSize(QSize(16, 16));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -143,6 +141,18 @@ RecordNavigator::RecordNavigator(Grid *grid, QWidget *parent) : QWidget(parent),
 }
 
 RecordNavigator::~RecordNavigator() = default;
+
+void RecordNavigator::showEvent(QShowEvent *event)
+{
+    // Drawn when first seen: a minimised window's navigator costs no pictures at start-up.
+    if (!m_iconsDrawn) {
+        m_iconsDrawn = true;
+        const QColor ink = palette().color(QPalette::ButtonText);
+        for (int i = 0; i < buttonCount; ++i)
+            m_buttons[std::size_t(i)]->setIcon(drawIcon(Button(i), ink));
+    }
+    QWidget::showEvent(event);
+}
 
 void RecordNavigator::clearBookmark()
 {

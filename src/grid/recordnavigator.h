@@ -47,6 +47,9 @@ public:
     /// Brings every button's enabled state up to date.
     void updateButtons();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void act(Button which);
     bool canAct(Button which) const;
@@ -54,6 +57,7 @@ private:
     Grid *m_grid;
     std::array<QToolButton *, buttonCount> m_buttons{};
     std::optional<qint64> m_bookmark;
+    bool m_iconsDrawn = false;
 };
 
 } // namespace orvane
