@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace orvane {
 
@@ -24,6 +25,23 @@ QString cutToChars(const QString &text, int maxChars)
         ++chars;
     }
     return text;
+}
+
+/// A whole number as the user may type it: blanks, an optional sign, ASCII digits, blanks. Anything else is no
+/// number; in particular the toolkit's own conversion stops at a NUL character and reports the digits before it.
+std::optional<qint64> parseWholeNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype i = !trimmed.isEmpty() && (trimmed.front() == u'+' || trimmed.front() == u'-') ? 1 : 0;
+    if (i == trimmed.size())
+        return std::nullopt;
+    for (; i < trimmed.size(); ++i) {
+        if (trimmed[i] < u'0' || trimmed[i] > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 n = trimmed.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
 } // namespace
@@ -340,10 +358,18 @@ QVariant MemTable::checked(int fieldIndex, const QVariant &value) const
     if (f.type == FieldType::Text)
         return QVariant(f.size > 0 ? cutToChars(value.toString(), f.size) : value.toString());
 
-    bool ok = value.metaType().id() == QMetaType::LongLong;
-    const qint64 n = ok ? value.value<qint64>() : value.toLongLong(&ok);
-    if (!ok)
+    std::optional<qint64> parsed;
+    if (value.metaType().id() == QMetaType::QString) {
+        parsed = parseWholeNumber(value.toString());
+    } else {
+        bool ok = value.metaType().id() == QMetaType::LongLong;
+        const qint64 converted = ok ? value.value<qint64>() : value.toLongLong(&ok);
+        if (ok)
+            parsed = converted;
+    }
+    if (!parsed)
         throw Error(notIntegerMessage(value.toString()));
+    const qint64 n = *parsed;
     switch (f.type) {
     case FieldType::UInt16:
         if (n < 0 || n > 65535)
@@ -414,14 +440,10 @@ void MemTable::setText(int fieldIndex, const QString &text)
         setValue(fieldIndex, QVariant(text));
         return;
     }
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const std::optional<qint64> n = parseWholeNumber(text);
+    if (!n || *n < int32Min || *n > int32Max)
         throw Error(notIntegerMessage(text));
-    bool ok = false;
-    const qint64 n = trimmed.toLongLong(&ok, 10);
-    if (!ok || n < int32Min || n > int32Max)
-        throw Error(notIntegerMessage(text));
-    setValue(fieldIndex, QVariant(n));
+    setValue(fieldIndex, QVariant(*n));
 }
 
 void MemTable::copyValuesFrom(const MemTable &source, const std::vector<std::pair<int, int>> &fieldPairs)

@@ -168,6 +168,8 @@ void TestMemTable::uint16Refusals_data()
     QTest::newRow("beyond 32 bits") << u"2147483648"_qs << u"'2147483648' is not a valid integer value"_qs;
     QTest::newRow("letters") << u"abc"_qs << u"'abc' is not a valid integer value"_qs;
     QTest::newRow("fraction") << u"1.5"_qs << u"'1.5' is not a valid integer value"_qs;
+    const QString maxThenNul = u"65535"_qs + QChar(0) + u"-1"_qs;
+    QTest::newRow("NUL after the maximum") << maxThenNul << u"'%1' is not a valid integer value"_qs.arg(maxThenNul);
 }
 
 void TestMemTable::uint16Refusals()
@@ -187,27 +189,64 @@ void TestMemTable::int32TextParsing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("negative") << u"-3"_qs << true;
-    QTest::newRow("min") << u"-2147483648"_qs << true;
-    QTest::newRow("max") << u"2147483647"_qs << true;
-    QTest::newRow("spaces") << u" 12 "_qs << true;
-    QTest::newRow("over") << u"2147483648"_qs << false;
-    QTest::newRow("under") << u"-2147483649"_qs << false;
-    QTest::newRow("text") << u"12a"_qs << false;
-    QTest::newRow("blanks only") << u"   "_qs << false;
+    QTest::addColumn<qint64>("stored");
+    const QChar nul(0);
+    QTest::newRow("negative") << u"-3"_qs << true << qint64(-3);
+    QTest::newRow("plus sign") << u"+12"_qs << true << qint64(12);
+    QTest::newRow("leading zeros") << u"007"_qs << true << qint64(7);
+    QTest::newRow("min") << u"-2147483648"_qs << true << qint64(-2147483648LL);
+    QTest::newRow("max") << u"2147483647"_qs << true << qint64(2147483647);
+    QTest::newRow("spaces") << u" 12 "_qs << true << qint64(12);
+    QTest::newRow("tab and line break around") << u"\t12\n"_qs << true << qint64(12);
+    QTest::newRow("no-break space around") << u"\u00a012\u00a0"_qs << true << qint64(12);
+    QTest::newRow("over") << u"2147483648"_qs << false << qint64(5);
+    QTest::newRow("under") << u"-2147483649"_qs << false << qint64(5);
+    QTest::newRow("beyond 64 bits") << u"9223372036854775808"_qs << false << qint64(5);
+    QTest::newRow("text") << u"12a"_qs << false << qint64(5);
+    QTest::newRow("blanks only") << u"   "_qs << false << qint64(5);
+    QTest::newRow("sign only") << u"-"_qs << false << qint64(5);
+    QTest::newRow("two signs") << u"+-1"_qs << false << qint64(5);
+    QTest::newRow("blank inside") << u"1 2"_qs << false << qint64(5);
+    QTest::newRow("blank after sign") << u"- 1"_qs << false << qint64(5);
+    QTest::newRow("hexadecimal") << u"0x10"_qs << false << qint64(5);
+    QTest::newRow("exponent") << u"1e3"_qs << false << qint64(5);
+    QTest::newRow("group separator") << u"1,000"_qs << false << qint64(5);
+    QTest::newRow("fullwidth digits") << u"\uff11\uff12"_qs << false << qint64(5);
+    QTest::newRow("NUL inside") << (u"12"_qs + nul + u"345"_qs) << false << qint64(5);
+    QTest::newRow("NUL after") << (u"12"_qs + nul) << false << qint64(5);
+    QTest::newRow("NUL before") << (nul + u"12"_qs) << false << qint64(5);
+    QTest::newRow("control character inside") << u"1\u00012"_qs << false << qint64(5);
+    QTest::newRow("escape after") << u"12\u001b"_qs << false << qint64(5);
+    QTest::newRow("delete after") << u"12\u007f"_qs << false << qint64(5);
+    QTest::newRow("zero-width space after") << u"12\u200b"_qs << false << qint64(5);
 }
 
 void TestMemTable::int32TextParsing()
 {
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
+    QFETCH(qint64, stored);
+    // Typed into a cell, or handed over as text by code: the same rule.
+    for (const bool asVariant : {false, true}) {
+        Fixture f;
+        f.appendRow(u"a"_qs, 5);
+        const QString error = errorOf([&] {
+            if (asVariant)
+                f.t.setValue(QStringLiteral("N"), QVariant(typed));
+            else
+                f.t.setText(QStringLiteral("N"), typed);
+        });
+        // Code gets the range refusal for a number beyond 32 bits; the cell reports any such text as no integer.
+        if (asVariant)
+            QCOMPARE(error.isEmpty(), accepted);
+        else
+            QCOMPARE(error, accepted ? QString() : u"'%1' is not a valid integer value"_qs.arg(typed));
+        f.t.post();
+        QCOMPARE(f.t.asInteger(QStringLiteral("N")), stored);
+    }
+    // Out-of-range numbers set by code are refused too, never wrapped.
     Fixture f;
     f.appendRow(u"a"_qs, 5);
-    const QString error = errorOf([&] { f.t.setText(QStringLiteral("N"), typed); });
-    QCOMPARE(error.isEmpty(), accepted);
-    f.t.post();
-    QCOMPARE(f.t.asInteger(QStringLiteral("N")), accepted ? typed.trimmed().toLongLong() : 5);
-    // Out-of-range numbers set by code are refused too, never wrapped.
     QVERIFY(!errorOf([&] { f.t.setInteger(QStringLiteral("N"), qint64(1) << 31); }).isEmpty());
 }
 
