@@ -42,9 +42,9 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (!line)
         return QStyledItemDelegate::setModelData(editor, model, index);
-    // Opening a cell and leaving it unchanged must not put the row in edit.
-    const QString text = line->text();
-    m_lastCommitOk = text == index.data(Qt::EditRole).toString() || model->setData(index, text, Qt::EditRole);
+    // Opening a cell and leaving it untouched must not put the row in edit; anything typed is a set, even the value
+    // the cell already holds, since setting a field runs its change handler.
+    m_lastCommitOk = !line->isModified() || model->setData(index, line->text(), Qt::EditRole);
 }
 
 bool GridDelegate::eventFilter(QObject *object, QEvent *event)

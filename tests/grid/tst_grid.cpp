@@ -120,6 +120,8 @@ class TestGrid : public QObject
 private Q_SLOTS:
     void layoutWidthsAndIndicator();
     void typingEditsRowAndShowsHandlerBeforeCommit();
+    void typedValueIsASetEvenWhenEqual_data();
+    void typedValueIsASetEvenWhenEqual();
     void escapeDropsEditorThenCancelsRow();
     void refusedValues_data();
     void refusedValues();
@@ -198,6 +200,35 @@ void TestGrid::typingEditsRowAndShowsHandlerBeforeCommit()
     QCOMPARE(w.u.stored(0, u"SUM"_qs), 100);
     QVERIFY(!w.navEnabled(Nav::Post) && !w.navEnabled(Nav::Cancel));
     QVERIFY(w.errors.messages.isEmpty());
+}
+
+void TestGrid::typedValueIsASetEvenWhenEqual_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: the editor is opened with F2 and left untouched
+    QTest::addColumn<qint64>("sum");
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("same count typed again") << u"3"_qs << qint64(60) << true;
+    QTest::newRow("editor left untouched") << QString() << qint64(999) << false;
+}
+
+void TestGrid::typedValueIsASetEvenWhenEqual()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, sum);
+    QFETCH(bool, editing);
+    Window w; // "Bowman": attack 20, count 3
+    w.u.t.moveTo(0);
+    w.u.t.setInteger(u"SUM"_qs, 999); // a sum put in by hand, which only setting the count replaces
+    w.u.t.post();
+    QVERIFY(w.show());
+    w.clickCell(0, UnitTable::Count);
+    if (typed.isEmpty())
+        w.key(Qt::Key_F2);
+    w.type(typed);
+    QVERIFY(w.gridView()->isEditorOpen());
+    w.key(Qt::Key_Return);
+    QCOMPARE(w.u.t.isEditing(), editing);
+    QCOMPARE(w.cell(0, UnitTable::Sum), QString::number(sum));
 }
 
 void TestGrid::escapeDropsEditorThenCancelsRow()
