@@ -19,6 +19,8 @@ void installErrorBox()
     setErrorReporter([](const QString &message) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf16(applicationTitle), errorBoxText(message),
                         QMessageBox::Ok, QApplication::activeWindow());
+        // Messages quote what the user typed or what a settings file holds; markup in them is text, not formatting.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     });
 }

@@ -8,7 +8,9 @@
 #include "windows/ufUnit.h"
 #include "windows/umCommon.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void settingsFolderAndDocument();
     void errorBoxText_data();
     void errorBoxText();
+    void errorBoxShowsTheMessage_data();
     void errorBoxShowsTheMessage();
 };
 
@@ -258,8 +261,26 @@ void TestShell::errorBoxText()
     QCOMPARE(orvane::errorBoxText(message), shown);
 }
 
+void TestShell::errorBoxShowsTheMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("range refusal")
+        << u"65536 is not a valid value for field 'ATT'. The allowed range is 0 to 65535"_qs
+        << u"65536 is not a valid value for field 'ATT'. The allowed range is 0 to 65535."_qs;
+    // Text that looks like markup is shown as it is, never formatted.
+    QTest::newRow("settings line with tags") << u"Opening and ending tag mismatch (line 2): <b>bold</c>"_qs
+                                             << u"Opening and ending tag mismatch (line 2): <b>bold</c>."_qs;
+    QTest::newRow("line starting with blanks") << u"Opening and ending tag mismatch (line 1):   <a>text</b>"_qs
+                                               << u"Opening and ending tag mismatch (line 1):   <a>text</b>."_qs;
+    QTest::newRow("cell text") << u"'<b>x' is not a valid integer value"_qs
+                               << u"'<b>x' is not a valid integer value."_qs;
+}
+
 void TestShell::errorBoxShowsTheMessage()
 {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
     installErrorBox();
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -268,17 +289,20 @@ void TestShell::errorBoxShowsTheMessage()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         title = box->windowTitle();
-        text = box->text();
         icon = box->icon();
         buttons = box->buttons();
+        // What the label presents, as assistive technology reads it: the text after any formatting.
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->text())
+                text = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        }
         QVERIFY(box->button(QMessageBox::Ok));
         box->button(QMessageBox::Ok)->click();
     });
-    QVERIFY(!guarded(
-        [] { throw Error(u"65536 is not a valid value for field 'ATT'. The allowed range is 0 to 65535"_qs); }));
+    QVERIFY(!guarded([&] { throw Error(message); }));
     setErrorReporter({});
     QCOMPARE(title, u"Orvane"_qs);
-    QCOMPARE(text, u"65536 is not a valid value for field 'ATT'. The allowed range is 0 to 65535."_qs);
+    QCOMPARE(text, shown);
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons.size(), 1);
 }
