@@ -5,7 +5,7 @@
 #   - the unit-type window opens from the menu and an edit of "Копейщик"'s attack is committed;
 #   - the calculator opens from the menu, takes counts, and "Результат" and "Пост" give the post,
 #     which is read back through the clipboard.
-# Usage: run_e2e.sh <program> (the script starts its own Xvfb through xvfb-run when DISPLAY is unset).
+# Usage: run_e2e.sh <program> (the script always starts its own Xvfb through xvfb-run).
 set -euo pipefail
 program=$(readlink -f "$1")
 source "$(dirname "$(readlink -f "$0")")/../support/xsession.sh"
@@ -20,24 +20,17 @@ sleep 0.7 # let the window be exposed before typing
 [ -d "$home/Orvane" ] || fail "settings folder not created"
 [ -z "$(ls -A "$home/Orvane")" ] || fail "settings folder not empty: $(ls -A "$home/Orvane")"
 
-menu_command() { # $1: how many entries down the menu
-    xdotool mousemove --window "$win" 25 10 click 1
-    sleep 0.3
-    for _ in $(seq 1 "$1"); do xdotool key Down; done
-    xdotool key Return
-    sleep 0.4
-}
 keys() { xdotool key --delay 40 "$@"; }
 
 # Unit types: the grid has the focus; row 2 is "Копейщик", column 2 its attack.
-menu_command 1
+xsession_menu 1
 keys ctrl+Home Down Right
 xdotool type --delay 60 "4"
 keys Return Up # leaving the row commits it
 sleep 0.2
 
 # Calculator: "Копейщик" is the eighth row from the top; "Атакует" is column 2, "Защищается" column 5.
-menu_command 2
+xsession_menu 2
 keys ctrl+Home Down Down Down Down Down Down Down Right
 xdotool type --delay 60 "100"
 keys Return Right Right Right

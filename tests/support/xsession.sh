@@ -1,8 +1,14 @@
 # Shared by the tests that run the real program on an X server; source it from a bash script.
-#   xsession_start "$0" "$@"   re-runs the calling script under xvfb-run (once), then starts a window manager
+#   xsession_start "$0" "$@"   re-runs the calling script under xvfb-run (once), then starts a window manager;
+#                              the display is always a private one, whatever DISPLAY says, so that no key reaches
+#                              the user's desktop; its size is `xsession_screen` (set it before the call)
 #   xsession_launch <program> <settings home> <log>   starts the program with a private settings home
 #                              and sets `app` (its pid) and `win` (its window "TEST"), or fails
-#   xsession_close             closes the window "TEST" as a user does (Alt+F4) and checks the program ends with 0
+#   xsession_menu <n>          runs the n-th command of the program's menu
+#   xsession_geometry          sets X, Y, WIDTH and HEIGHT to the client area of the window "TEST" on the screen
+#   xsession_pixel <x> <y>     the colour of a pixel of the window "TEST", relative to its client area
+#   xsession_close             closes the window "TEST" as a user does (Alt+F4) and checks the program ends at
+#                              once with 0, with no error box on the way
 # The caller's files to remove go into the array `cleanup_paths`.
 
 xsession_pids=()
@@ -18,7 +24,7 @@ xsession_start() {
     shift
     if [ -z "${ORVANE_XSESSION_INNER:-}" ]; then
         export ORVANE_XSESSION_INNER=1
-        exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$script" "$@"
+        exec xvfb-run -a -s "-screen 0 ${xsession_screen:-1280x1024x24} -nolisten tcp" bash "$script" "$@"
     fi
     trap xsession_cleanup EXIT
     openbox >/dev/null 2>&1 &
@@ -43,12 +49,38 @@ xsession_launch() {
     xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 }
 
+xsession_menu() {
+    xdotool mousemove --window "$win" 25 10 click 1
+    sleep 0.3
+    for _ in $(seq 1 "$1"); do xdotool key Down; done
+    xdotool key Return
+    sleep 0.4
+}
+
+xsession_geometry() {
+    # xwininfo, not xdotool: xdotool counts the frame's offset twice for a window inside a window manager's frame.
+    local info
+    info=$(xwininfo -id "$win")
+    X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+}
+
+xsession_pixel() {
+    xsession_geometry
+    import -window root -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
+}
+
 xsession_close() {
     local log=$1
     xdotool windowactivate --sync "$win" 2>/dev/null || true
     xdotool key alt+F4
-    for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2>/dev/null && fail "the program did not end when its main window was closed"
+    for _ in $(seq 1 10); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app" 2>/dev/null; then
+        xdotool search --name '^Orvane$' >/dev/null 2>&1 && fail "closing the main window brought up an error box"
+        fail "the program did not end at once when its main window was closed"
+    fi
     local status=0
     wait "$app" || status=$?
     [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$log")"
