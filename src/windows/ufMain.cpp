@@ -111,18 +111,36 @@ void TfMain::setChildren(TfSimple *unitWindow, TfSimple *battleWindow)
 
 void TfMain::showAtStart()
 {
-    // Centred on the rectangle spanned by all displays, never beyond its left or top edge.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect desktop = screen->virtualGeometry();
-        const QSize outer = frameGeometry().size().expandedTo(size());
-        move(qMax(desktop.left(), desktop.left() + (desktop.width() - outer.width()) / 2),
-             qMax(desktop.top(), desktop.top() + (desktop.height() - outer.height()) / 2));
-    }
+    centreFrame();
+    // Before the window manager has framed the window its frame is unknown, so the first placement centres the client
+    // area alone; once the frame is there, the frame itself is centred.
+    m_centringPending = frameGeometry().size() == size();
     if (launcherAskedMaximised())
         showMaximized();
     else
         show();
+}
+
+void TfMain::centreFrame()
+{
+    // Centred on the rectangle spanned by all displays, never beyond its left or top edge.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect desktop = screen->virtualGeometry();
+    const QSize outer = frameGeometry().size();
+    move(qMax(desktop.left(), desktop.left() + (desktop.width() - outer.width()) / 2),
+         qMax(desktop.top(), desktop.top() + (desktop.height() - outer.height()) / 2));
+}
+
+void TfMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_centringPending && frameGeometry().size() != size()) {
+        m_centringPending = false;
+        if (windowState() == Qt::WindowNoState)
+            centreFrame();
+    }
 }
 
 void TfMain::aExitExecute()

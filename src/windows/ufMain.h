@@ -45,8 +45,15 @@ public:
     /// Brings a child forward: normal state, top-left corner of the workspace, in front and active.
     void bringForward(TfSimple *child);
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+
 private:
+    /// Moves the outer frame to the centre of the desktop, never beyond its left or top edge.
+    void centreFrame();
+
     QMdiArea *m_workspace;
+    bool m_centringPending = false;
     TfSimple *m_unitWindow = nullptr;
     TfSimple *m_battleWindow = nullptr;
 };
