@@ -3,9 +3,11 @@
 #include "core/error.h"
 #include "windows/ufMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -17,6 +19,21 @@ TfSimple::TfSimple(TfMain *main, const QString &caption, QSize clientSize)
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_client->setAutoFillBackground(true);
     setWidget(m_client);
+    // Ctrl+F4 minimises the child wherever its focus is. The workspace's own close key is Ctrl+W alone on some
+    // platforms; where it is Ctrl+F4 too, the system menu leaves that key to this action.
+    const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
+    auto *closeAction = new QAction(this);
+    closeAction->setShortcut(closeKey);
+    closeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(closeAction);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    if (QMenu *menu = systemMenu()) {
+        for (QAction *action : menu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(closeKey) > 0)
+                action->setShortcuts(keys);
+        }
+    }
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
         if (now & Qt::WindowActive)
             focusFirstControl();
