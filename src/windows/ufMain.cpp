@@ -1,5 +1,6 @@
 #include "windows/ufMain.h"
 
+#include "grid/gridview.h"
 #include "windows/ufSimple.h"
 
 #include <QActionGroup>
@@ -141,6 +142,15 @@ void TfMain::moveEvent(QMoveEvent *event)
         if (windowState() == Qt::WindowNoState)
             centreFrame();
     }
+}
+
+void TfMain::closeEvent(QCloseEvent *event)
+{
+    // Closing ends the program at once and keeps nothing, so text still in a cell editor is dropped: committed on
+    // the way out, a refused value would stop the close with an error box.
+    for (GridView *view : findChildren<GridView *>())
+        view->dropEditor();
+    QMainWindow::closeEvent(event);
 }
 
 void TfMain::aExitExecute()

@@ -46,6 +46,7 @@ public:
     void bringForward(TfSimple *child);
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 
 private:

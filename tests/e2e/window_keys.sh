@@ -2,6 +2,8 @@
 # The program's window-system behaviour on a real X server with a window manager, as a user meets it:
 #   - the main window comes up centred by its outer frame, the window manager's borders and title included;
 #   - Ctrl+F4 minimises the active child window, with the focus in its grid or in its text box;
+#   - Alt+F4 ends the program at once while a cell editor still holds text that a commit would refuse
+#     (letters in a unit value, a count whose sums leave 32 bits), with no error box.
 # Usage: window_keys.sh <program> (the script always starts its own Xvfb through xvfb-run).
 set -euo pipefail
 program=$(readlink -f "$1")
@@ -44,5 +46,16 @@ keys Tab Tab Tab Tab Tab ctrl+F4 # past the four buttons into the text box
 sleep 0.3
 covered && fail "Ctrl+F4 with the focus in the text box did not minimise the calculator"
 
+# Alt+F4 with a count in the editor whose hire sum leaves 32 bits ("Кирасир": hire cost 80).
+xsession_menu 2
+keys ctrl+Home Right
+xdotool type --delay 60 "26843546"
+xsession_close "$log"
+
+# Alt+F4 with letters in the editor of a unit value.
+start
+xsession_menu 1
+keys ctrl+Home Down Right
+xdotool type --delay 60 "abc"
 xsession_close "$log"
 echo "window keys: 1 passed, 0 failed"
