@@ -78,6 +78,8 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     QWidget::setTabOrder(btCalc, btChangeSides);
     QWidget::setTabOrder(btChangeSides, btText);
     QWidget::setTabOrder(btText, mmPost);
+    // The text box ends the focus order: Tab there moves on like everywhere else instead of typing a tab.
+    mmPost->setTabChangesFocus(true);
 
     connect(btReset, &QPushButton::clicked, this, &TfBattle::btResetClick);
     connect(btCalc, &QPushButton::clicked, this, &TfBattle::btCalcClick);

@@ -3,9 +3,11 @@
 #include "core/error.h"
 #include "windows/ufMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -17,6 +19,9 @@ TfSimple::TfSimple(TfMain *main, const QString &caption, QSize clientSize)
 {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The frame takes the focus on a click only: as a Tab stop it would hand the focus straight back to the first
+    // control, so Shift+Tab could never go back past it.
+    setFocusPolicy(Qt::ClickFocus);
     m_client->setAutoFillBackground(true);
     setWidget(m_client);
     // Ctrl+F4 minimises the child wherever its focus is. The workspace's own close key is Ctrl+W alone on some
@@ -74,6 +79,21 @@ void TfSimple::focusInEvent(QFocusEvent *event)
 {
     QMdiSubWindow::focusInEvent(event);
     focusFirstControl();
+}
+
+void TfSimple::keyPressEvent(QKeyEvent *event)
+{
+    // A button outside a dialog ignores Enter, which then arrives here: Enter presses the focused button as Space
+    // does. Keys that a control uses itself (Enter in the grid) never get this far.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button && isAncestorOf(button) &&
+        button->isEnabled()) {
+        event->accept();
+        button->click();
+        return;
+    }
+    QMdiSubWindow::keyPressEvent(event);
 }
 
 void TfSimple::focusFirstControl()

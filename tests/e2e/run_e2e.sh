@@ -36,8 +36,9 @@ xdotool type --delay 60 "100"
 keys Return Right Right Right
 xdotool type --delay 60 "100"
 keys Return
-# Tab leaves the grid for "Сброс", then "Результат"; then "Поменять стороны", "Пост" and the text box.
-keys Tab Tab space
+# Tab leaves the grid for "Сброс", then "Результат" (pressed with Enter); then "Поменять стороны", "Пост" and the
+# text box.
+keys Tab Tab Return
 sleep 0.2
 keys Tab Tab space
 sleep 0.2

@@ -91,6 +91,9 @@ private Q_SLOTS:
     void countsSumsAndFooter();
     void buttonsRunTheBattle();
     void hireCostAppliesAfterReset();
+    void tabCyclesThroughTheCalculator();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 };
 
 void TestWindows::unitWindowLayout()
@@ -300,6 +303,57 @@ void TestWindows::hireCostAppliesAfterReset()
     QCOMPARE(Program::shown(battle->Grid, 0, Unit), u"Рыцарь"_qs);
     Program::typeInto(battle->Grid, 0, AmountA, u"2"_qs);
     QCOMPARE(Program::shown(battle->Grid, 0, SumCostA), u"200"_qs);
+}
+
+void TestWindows::tabCyclesThroughTheCalculator()
+{
+    Program p;
+    p.app->fMain->miBattleClick();
+    TfBattle *w = p.app->fBattle;
+    QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->GridTV));
+    const QList<QWidget *> order{w->btReset, w->btCalc, w->btChangeSides, w->btText, w->mmPost, w->GridTV};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QVERIFY(w->mmPost->toPlainText().isEmpty()); // Tab moved on instead of typing into the post
+    // Shift+Tab walks back the same way: from the grid to the text box, and round to the grid again.
+    const QList<QWidget *> back{w->mmPost, w->btText, w->btChangeSides, w->btCalc, w->btReset, w->GridTV};
+    for (QWidget *previous : back) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), previous);
+    }
+}
+
+void TestWindows::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void TestWindows::enterPressesTheFocusedButton()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Program p;
+    p.app->fMain->miBattleClick();
+    TfBattle *w = p.app->fBattle;
+    QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
+    Program::typeInto(w->Grid, 7, AmountA, u"100"_qs); // "Копейщик" against "Копейщик"
+    Program::typeInto(w->Grid, 7, AmountD, u"100"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btCalc));
+    QTest::keyClick(w->btCalc, key, modifiers);
+    QCOMPARE(Program::shown(w->Grid, 7, LostA), u"80"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(w->btText, key, modifiers);
+    QCOMPARE(w->mmPost->toPlainText().count(QLatin1Char('\n')), 11);
+    QVERIFY(p.errors.isEmpty());
 }
 
 QTEST_MAIN(TestWindows)
