@@ -11,7 +11,15 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -257,22 +265,44 @@ void ensureSettingsFolder(const QString &folder)
 void loadSettingsDocument(QDomDocument &doc, const QString &file)
 {
     doc = QDomDocument();
-    const QFileInfo info(file);
-    // Only a regular file counts: a directory, a pipe or a device of that name is as good as none.
-    if (!info.isFile()) {
-        doc.appendChild(doc.createElement(QStringLiteral("ROOT")));
-        return;
-    }
-
+    const auto absent = [&] { doc.appendChild(doc.createElement(QStringLiteral("ROOT"))); };
     QFile input(file);
     const auto unreadable = [&] {
         return Error(QStringLiteral("Cannot read the settings file %1: %2")
                          .arg(QDir::toNativeSeparators(file), input.errorString()));
     };
+    // Only a regular file counts: a directory, a pipe or a device of that name is as good as none.
+#ifdef Q_OS_UNIX
+    // Opened first and without blocking, then judged by what was opened: a name checked and then opened could be
+    // swapped for a pipe in between, whose opening waits for a writer that never comes.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (!QFileInfo(file).isFile())
+            return absent();
+        throw Error(QStringLiteral("Cannot read the settings file %1: %2")
+                        .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return absent();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw unreadable();
+    }
+    const qint64 size = opened.st_size;
+#else
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return absent();
     if (!input.open(QIODevice::ReadOnly))
         throw unreadable();
+    const qint64 size = info.size();
+#endif
     // A bounded read: a file that grows after the size check still cannot fill memory.
-    const bool tooLarge = info.size() > maxSettingsFileSize;
+    const bool tooLarge = size > maxSettingsFileSize;
     const QByteArray data = input.read(tooLarge ? maxSettingsFileSize : maxSettingsFileSize + 1);
     if (input.error() != QFileDevice::NoError)
         throw unreadable();

@@ -14,6 +14,52 @@
 #include <functional>
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <cstdarg>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+/// The next opening of this path finds a pipe in place of the file, as if it had been swapped after any check of
+/// its type. Every opening in the process passes here, the toolkit's included.
+static QByteArray swapForPipeOnOpen;
+
+static int openWithSwap(const char *path, int flags, mode_t mode)
+{
+    const auto realOpen = [](const char *p, int f, mode_t m) { return int(::syscall(SYS_openat, AT_FDCWD, p, f, m)); };
+    if (swapForPipeOnOpen.isEmpty() || swapForPipeOnOpen != path)
+        return realOpen(path, flags, mode);
+    swapForPipeOnOpen.clear();
+    ::unlink(path);
+    ::mkfifo(path, 0600);
+    // A writer holds the pipe while it is opened, so that a blocking open returns instead of hanging the test; the
+    // reader then finds it empty.
+    const int writer = realOpen(path, O_RDWR | O_NONBLOCK | O_CLOEXEC, 0);
+    const int fd = realOpen(path, flags, mode);
+    ::close(writer);
+    return fd;
+}
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
+    va_end(args);
+    return openWithSwap(path, flags, mode);
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
+    va_end(args);
+    return openWithSwap(path, flags, mode);
+}
+#endif
+
 using namespace orvane;
 using orvane::test::errorOf;
 
@@ -73,6 +119,7 @@ private Q_SLOTS:
     void noFileGivesRoot();
     void wellFormedFileLoadedAndUnchanged();
     void unreadableFile();
+    void fileSwappedForPipe();
     void hostileFiles_data();
     void hostileFiles();
 
@@ -234,6 +281,23 @@ void TestSettings::unreadableFile()
     QVERIFY2(message.startsWith(u"Cannot read the settings file "_qs + QDir::toNativeSeparators(file) + u": "_qs),
              qPrintable(message));
     QVERIFY(doc.isNull());
+}
+
+void TestSettings::fileSwappedForPipe()
+{
+#ifdef Q_OS_LINUX
+    const QString file = path(u"Orvane.xml"_qs);
+    QVERIFY(writeFile(file, "<ROOT><a/></ROOT>"));
+    swapForPipeOnOpen = QFile::encodeName(file);
+    QDomDocument doc = staleDocument();
+    const QString message = errorOf([&] { loadSettingsDocument(doc, file); });
+    QVERIFY(swapForPipeOnOpen.isEmpty()); // the swap took place
+    // What was opened decides: a pipe is no settings file, as if none were there.
+    QCOMPARE(message, QString());
+    QCOMPARE(doc.toString(-1), u"<ROOT/>"_qs);
+#else
+    QSKIP("the swap is made by replacing the C library's open");
+#endif
 }
 
 void TestSettings::hostileFiles_data()
