@@ -40,7 +40,11 @@ BattleInput builtInInput(const QList<QPair<int, QPair<qint64, qint64>>> &counts,
 
 } // namespace
 
+/// Values typed into the unit table: ordinal, field, value.
+using UnitValues = QList<QPair<int, QPair<QString, qint64>>>;
+
 Q_DECLARE_METATYPE(QList<Side>)
+Q_DECLARE_METATYPE(UnitValues)
 
 class TestResolution : public QObject
 {
@@ -54,8 +58,8 @@ private Q_SLOTS:
     void reorderingChangesNoResult();
     void unitsLostTruncatesTowardZero_data();
     void unitsLostTruncatesTowardZero();
-    void overflowRefusedChangingNothing();
-    void bonusTermOverflowRefused();
+    void refusalsChangeNothing_data();
+    void refusalsChangeNothing();
     void openEditsCountAndUnitTableReadAfresh();
     void peekReadsWhatARunReads();
 };
@@ -166,36 +170,48 @@ void TestResolution::unitsLostTruncatesTowardZero()
     QCOMPARE(unitsLost(amount, fraction), lost);
 }
 
-void TestResolution::overflowRefusedChangingNothing()
+void TestResolution::refusalsChangeNothing_data()
 {
-    BattleFixture f;
-    // A power of 65535 × 40000 leaves 32 bits while the hire sums still fit.
-    f.units.moveTo(8);
-    f.units.setText(u"ATT"_qs, u"65535"_qs);
-    f.units.post();
-    f.setCounts(6, 100, 100);
-    f.battle.Calculate();
-    f.setCounts(9, 40000, 0);
-    const auto before = f.dump();
-    const QString error = errorOf([&] { f.battle.Calculate(); });
-    QVERIFY(error.contains(u"65535 × 40000"_qs));
-    QCOMPARE(f.dump(), before);
+    QTest::addColumn<UnitValues>("unitValues");
+    QTest::addColumn<QList<Side>>("sides");
+    QTest::addColumn<QStringList>("errorParts");
+    // 65535 × 40000 leaves 32 bits while the hire sums still fit.
+    QTest::newRow("attack power beyond 32 bits") << UnitValues{{9, {u"ATT"_qs, 65535}}} << QList<Side>{{9, 40000, 0}}
+                                                 << QStringList{u"Сила атаки"_qs, u"65535 × 40000"_qs};
+    QTest::newRow("defence power beyond 32 bits") << UnitValues{{1, {u"DEF"_qs, 65535}}} << QList<Side>{{1, 0, 40000}}
+                                                  << QStringList{u"Сила защиты"_qs, u"65535 × 40000"_qs};
+    // Negative counts bring the base defence total down to 1 against two-billion powers (free spearmen, so that their
+    // sums fit).
+    QTest::newRow("bonus term beyond 64 bits")
+        << UnitValues{{9, {u"ATT"_qs, 65535}}, {9, {u"B1"_qs, 65535}}, {1, {u"DEF"_qs, 65535}},
+                      {2, {u"DEF"_qs, 1}},     {2, {u"COST"_qs, 0}},   {2, {u"UPK"_qs, 0}}}
+        << QList<Side>{{9, 32000, 0}, {1, 0, 32000}, {2, 0, -(65535LL * 32000 - 1)}}
+        << QStringList{u"Бонус"_qs, u"Кирасир"_qs, u"Ополченец"_qs};
 }
 
-void TestResolution::bonusTermOverflowRefused()
+void TestResolution::refusalsChangeNothing()
 {
-    // Negative counts bring the base defence total down to 1 against two-billion powers.
-    BattleInput in = builtInInput({}, {9, 2, 1});
-    in.units[8].att = 65535;
-    in.units[8].bonus[0] = 65535;
-    in.units[8].amountA = 32000;
-    in.units[0].def = 65535;
-    in.units[0].amountD = 32000;
-    in.units[1].def = 1;
-    in.units[1].amountD = -(65535LL * 32000 - 1);
-    const QString error = errorOf([&] { computeOutcome(in); });
-    QVERIFY(error.contains(u"Кирасир"_qs));
-    QVERIFY(error.contains(u"Ополченец"_qs));
+    QFETCH(UnitValues, unitValues);
+    QFETCH(QList<Side>, sides);
+    QFETCH(QStringList, errorParts);
+    BattleFixture f;
+    for (const auto &[ordinal, value] : unitValues) {
+        f.units.moveTo(ordinal - 1);
+        f.units.setInteger(value.first, value.second);
+        f.units.post();
+    }
+    f.battle.RebuildSheet(); // hire costs and upkeeps reach the sheet
+    f.setCounts(6, 100, 100);
+    f.battle.Calculate(); // results to keep: 20 lost on each side
+    f.setCounts(6, 0, 0);
+    for (const Side &s : sides)
+        f.setCounts(s.ordinal, s.attacking, s.defending);
+    const auto before = f.dump();
+    const QString error = errorOf([&] { f.battle.Calculate(); });
+    for (const QString &part : errorParts)
+        QVERIFY2(error.contains(part), qPrintable(error));
+    QCOMPARE(f.dump(), before);
+    QCOMPARE(f.field(6, u"LOST_A"_qs), 20);
 }
 
 void TestResolution::openEditsCountAndUnitTableReadAfresh()
@@ -204,13 +220,17 @@ void TestResolution::openEditsCountAndUnitTableReadAfresh()
     f.setCounts(2, 100, 100);
     // Attack values typed into the unit table since the last rebuild count, even left in edit.
     f.units.moveTo(1);
-    f.units.setText(u"ATT"_qs, u"4"_qs); // now 400 against 400: equal strengths, rule d
+    f.units.setText(u"ATT"_qs, u"4"_qs); // spearmen attack with 4
     f.goToUnit(6);
-    f.sheet.setText(u"AMOUNT_A"_qs, u"0"_qs); // an open sheet edit is committed by the walk
+    f.sheet.setText(u"AMOUNT_A"_qs, u"100"_qs); // an open sheet edit is committed by the walk and counts
     f.battle.Calculate();
     QCOMPARE(f.units.state(), TableState::Browse);
+    QCOMPARE(f.sheet.state(), TableState::Browse);
+    // 400 spearmen and 300 swordsmen (+50 % against spearmen: 850) against 400: the defence loses 90 %.
+    QCOMPARE(f.field(6, u"AMOUNT_A"_qs), 100);
+    QCOMPARE(f.field(6, u"LOST_A"_qs), 20);
     QCOMPARE(f.field(2, u"LOST_A"_qs), 20);
-    QCOMPARE(f.field(2, u"LOST_D"_qs), 20);
+    QCOMPARE(f.field(2, u"LOST_D"_qs), 90);
 }
 
 void TestResolution::peekReadsWhatARunReads()

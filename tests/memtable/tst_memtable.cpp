@@ -283,11 +283,19 @@ void TestMemTable::firstClosesEdit()
     QCOMPARE(f.t.state(), TableState::Browse);
     f.t.moveTo(1);
     QCOMPARE(f.t.asInteger(QStringLiteral("N")), 20);
-    // An edit that changed nothing is dropped, and so is a new row nobody filled in.
-    QSignalSpy changed(&f.t, &MemTable::rowChanged);
+    // An edit that ends where it started changed nothing: it is dropped, and views are told the row is back.
+    f.t.setInteger(QStringLiteral("N"), 21);
+    QVERIFY(f.t.isModified());
     f.t.setInteger(QStringLiteral("N"), 20);
+    QVERIFY(!f.t.isModified());
+    QSignalSpy changed(&f.t, &MemTable::rowChanged);
     f.t.first();
     QCOMPARE(f.t.state(), TableState::Browse);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toInt(), 1);
+    f.t.moveTo(1);
+    QCOMPARE(f.t.asInteger(QStringLiteral("N")), 20);
+    // A new row nobody filled in is dropped too.
     f.t.insert();
     f.t.first();
     QCOMPARE(f.t.rowCount(), 2);
