@@ -138,6 +138,8 @@ const BattleSheet::SnapshotFields &BattleSheet::snapshotFields(int bonusCount)
         m_snapshotFields.name = mdUnit.requireField(QStringLiteral("NAME"));
         m_snapshotFields.att = mdUnit.requireField(QStringLiteral("ATT"));
         m_snapshotFields.def = mdUnit.requireField(QStringLiteral("DEF"));
+        m_snapshotFields.cost = mdUnit.fieldIndex(QStringLiteral("COST"));
+        m_snapshotFields.upk = mdUnit.fieldIndex(QStringLiteral("UPK"));
         m_snapshotFields.bonus.clear();
         for (int k = 1; k <= bonusCount; ++k)
             m_snapshotFields.bonus.push_back(mdUnit.requireField(QStringLiteral("B%1").arg(k)));
@@ -191,6 +193,8 @@ BattleInput BattleSheet::ReadInput()
             unit.def = snap.asInteger(fields.def);
             for (std::size_t k = 0; k < fields.bonus.size(); ++k)
                 unit.bonus[k] = snap.asInteger(fields.bonus[k]);
+            unit.cost = fields.cost >= 0 ? snap.asInteger(fields.cost) : 0;
+            unit.upk = fields.upk >= 0 ? snap.asInteger(fields.upk) : 0;
         }
     }
 
@@ -203,6 +207,8 @@ BattleInput BattleSheet::ReadInput()
         BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
         unit.amountA = mdMain.asInteger(m_sheet.amountA);
         unit.amountD = mdMain.asInteger(m_sheet.amountD);
+        unit.sheetCost = mdMain.asInteger(m_sheet.cost);
+        unit.sheetUpk = mdMain.asInteger(m_sheet.upk);
         input.sheetOrder.push_back(int(ordinal));
     }
     return input;
@@ -226,6 +232,8 @@ BattleInput BattleSheet::PeekInput() const
         const int name = unit->fieldIndex(QStringLiteral("NAME"));
         const int att = unit->fieldIndex(QStringLiteral("ATT"));
         const int def = unit->fieldIndex(QStringLiteral("DEF"));
+        const int cost = unit->fieldIndex(QStringLiteral("COST"));
+        const int upk = unit->fieldIndex(QStringLiteral("UPK"));
         std::vector<int> bonus;
         for (int k = 1; k <= n; ++k) {
             bonus.push_back(unit->fieldIndex(QStringLiteral("B%1").arg(k)));
@@ -244,6 +252,8 @@ BattleInput BattleSheet::PeekInput() const
             u.name = unit->shownValue(row, name).toString();
             u.att = number(*unit, row, att);
             u.def = number(*unit, row, def);
+            u.cost = number(*unit, row, cost);
+            u.upk = number(*unit, row, upk);
             u.bonus.resize(std::size_t(n));
             for (int k = 0; k < n; ++k)
                 u.bonus[std::size_t(k)] = number(*unit, row, bonus[std::size_t(k)]);
@@ -258,6 +268,8 @@ BattleInput BattleSheet::PeekInput() const
         BattleInput::Unit &u = input.units[std::size_t(ordinal - 1)];
         u.amountA = number(mdMain, row, m_sheet.amountA);
         u.amountD = number(mdMain, row, m_sheet.amountD);
+        u.sheetCost = number(mdMain, row, m_sheet.cost);
+        u.sheetUpk = number(mdMain, row, m_sheet.upk);
         input.sheetOrder.push_back(int(ordinal));
     }
     return input;

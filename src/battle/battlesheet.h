@@ -59,6 +59,7 @@ private:
     struct SnapshotFields
     {
         int name, att, def;
+        int cost, upk;          ///< -1 where the table has no such field
         std::vector<int> bonus; ///< B1..Bn
     };
     const SnapshotFields &snapshotFields(int bonusCount);
@@ -67,7 +68,7 @@ private:
     SheetFields m_sheet;
     std::vector<std::pair<int, int>> m_copied; ///< (unit table field, snapshot field) pairs that RefreshSnapshot copies
     int m_copiedFromFieldCount = -1;
-    SnapshotFields m_snapshotFields{-1, -1, -1, {}};
+    SnapshotFields m_snapshotFields{-1, -1, -1, -1, -1, {}};
 };
 
 } // namespace orvane

@@ -21,14 +21,11 @@ std::int64_t checkedPower(std::int64_t perUnit, std::int64_t count, const QStrin
     return power;
 }
 
-/// trunc(((p × q) ÷ base) × bonus ÷ 100), with every step rounded to a 64-bit significand.
-std::int64_t bonusTerm(std::int64_t p, std::int64_t q, double base, std::int64_t bonus, const QString &unit,
-                       const QString &against)
+std::int64_t namedBonusTerm(std::int64_t p, std::int64_t q, double base, std::int64_t bonus, const QString &unit,
+                            const QString &against)
 {
-    const X quotient = X::fromInt64(p * q) / X::fromDouble(base); // p × q is exact: two 32-bit values
-    const X scaled = quotient * X::fromInt64(bonus) / X::fromInt64(100);
     try {
-        return scaled.truncToInt64();
+        return bonusTerm(p, q, base, bonus);
     } catch (const Error &) {
         throw Error(QStringLiteral("Бонус «%1» против «%2» не помещается в 64-битное целое; расчёт не выполнен")
                         .arg(unit, against));
@@ -49,6 +46,14 @@ double lossFraction(double k, double big, double small)
 }
 
 } // namespace
+
+std::int64_t bonusTerm(std::int64_t p, std::int64_t q, double base, std::int64_t bonus)
+{
+    // Every step rounds to a 64-bit significand; p × q is exact, as both are 32-bit values.
+    const X quotient = X::fromInt64(p * q) / X::fromDouble(base);
+    const X scaled = quotient * X::fromInt64(bonus) / X::fromInt64(100);
+    return scaled.truncToInt64();
+}
 
 BattleOutcome computeOutcome(const BattleInput &input)
 {
@@ -86,15 +91,23 @@ BattleOutcome computeOutcome(const BattleInput &input)
         const BattleInput::Unit &unit = input.units[u];
         // Attack terms weigh by the other side's base total, never by the growing strength.
         for (std::size_t k = 0; k < n; ++k)
-            out.sa = addRounded(out.sa, bonusTerm(pa[u], pd[k], out.d0, unit.bonus[k], unit.name, input.units[k].name));
+            out.sa =
+                addRounded(out.sa, namedBonusTerm(pa[u], pd[k], out.d0, unit.bonus[k], unit.name, input.units[k].name));
         for (std::size_t k = 0; k < n; ++k)
-            out.sd = addRounded(out.sd, bonusTerm(pd[u], pa[k], out.a0, unit.bonus[k], unit.name, input.units[k].name));
+            out.sd =
+                addRounded(out.sd, namedBonusTerm(pd[u], pa[k], out.a0, unit.bonus[k], unit.name, input.units[k].name));
     }
     if (out.sa == 0 || out.sd == 0) {
         out.stopped = true;
         return out;
     }
 
+    decideLosses(out);
+    return out;
+}
+
+void decideLosses(BattleOutcome &out)
+{
     const X sa = X::fromDouble(out.sa);
     const X sd = X::fromDouble(out.sd);
     const X five = X::fromInt64(5);
@@ -116,7 +129,6 @@ BattleOutcome computeOutcome(const BattleInput &input)
         out.fA = fifth;
         out.fD = lossFraction(fifth, out.sa, out.sd);
     }
-    return out;
 }
 
 std::int64_t unitsLost(std::int64_t amount, double f)

@@ -18,6 +18,10 @@ struct BattleInput
         std::vector<std::int64_t> bonus; ///< percent against ordinal 1..N
         std::int64_t amountA = 0;
         std::int64_t amountD = 0;
+        std::int64_t cost = 0;      ///< hire cost of one unit in the unit table; the resolution ignores it
+        std::int64_t upk = 0;       ///< upkeep of one unit in the unit table; the resolution ignores it
+        std::int64_t sheetCost = 0; ///< the sheet row's copy of the hire cost, which its sums use
+        std::int64_t sheetUpk = 0;  ///< the sheet row's copy of the upkeep, which its sums use
     };
     std::vector<Unit> units;
     /// Ordinals of the sheet rows in the sheet's stored order; the bonus terms are added in this order.
@@ -40,6 +44,13 @@ struct BattleOutcome
 /// Strengths and loss fractions. A power outside 32 bits or a bonus term outside 64 bits is refused
 /// with an error before anything is decided.
 BattleOutcome computeOutcome(const BattleInput &input);
+
+/// One bonus term, trunc(((p × q) ÷ base) × bonus ÷ 100) rounded as the resolution rounds it; throws Error when
+/// it leaves 64 bits.
+std::int64_t bonusTerm(std::int64_t p, std::int64_t q, double base, std::int64_t bonus);
+
+/// Chooses the loss rule and sets `rule`, `fA` and `fD` from the strengths `sa` and `sd`, both non-zero.
+void decideLosses(BattleOutcome &outcome);
 
 /// Units lost out of `amount` at loss fraction `f`, truncated toward zero.
 std::int64_t unitsLost(std::int64_t amount, double f);

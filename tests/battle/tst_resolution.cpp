@@ -243,6 +243,7 @@ void TestResolution::peekReadsWhatARunReads()
     f.sheet.setInteger(QStringLiteral("AMOUNT_D"), 130);
     f.units.moveTo(7);
     f.units.setInteger(QStringLiteral("ATT"), 9);
+    f.units.setInteger(QStringLiteral("COST"), 55); // the sheet keeps its copy, 50, until a rebuild
     const QList<QVariantList> before = f.dump();
 
     const BattleInput peeked = f.battle.PeekInput();
@@ -261,9 +262,17 @@ void TestResolution::peekReadsWhatARunReads()
         QCOMPARE(peeked.units[u].bonus, read.units[u].bonus);
         QCOMPARE(peeked.units[u].amountA, read.units[u].amountA);
         QCOMPARE(peeked.units[u].amountD, read.units[u].amountD);
+        QCOMPARE(peeked.units[u].cost, read.units[u].cost);
+        QCOMPARE(peeked.units[u].upk, read.units[u].upk);
+        QCOMPARE(peeked.units[u].sheetCost, read.units[u].sheetCost);
+        QCOMPARE(peeked.units[u].sheetUpk, read.units[u].sheetUpk);
     }
     QCOMPARE(read.units[1].amountD, 130);
     QCOMPARE(read.units[7].att, 9);
+    QCOMPARE(read.units[7].cost, 55);
+    QCOMPARE(read.units[7].sheetCost, 50);
+    QCOMPARE(read.units[7].upk, 25);
+    QCOMPARE(read.units[7].sheetUpk, 25);
 }
 
 QTEST_GUILESS_MAIN(TestResolution)
