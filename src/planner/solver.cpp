@@ -1,0 +1,569 @@
+#include "planner/solver.h"
+
+#include "battle/extended.h"
+#include "core/error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+// Why the search returns the least n.
+//
+// All counts are whole numbers that are not negative (negative ones are refused), so every power, base total, bonus
+// term and strength is a whole number not below 0, and each strength stays under 2^48: the resolution's additions
+// in doubles are then exact, and a strength is the plain sum of its terms.
+//
+// Adding n units of type t to the reinforced side ("own"; the other side is "other"):
+//  - the own strength never decreases in n: its base total grows, the terms of type t grow with its power, every
+//    other own term stays as it is (the other side's powers and base total do not move);
+//  - the other side's strength is its base total plus the terms that weigh type t's share of the own base total,
+//    which grows with n ("inc", never decreasing), plus the terms that weigh the other types' shares, which shrink
+//    ("dec", never increasing). Each term is a chain of correctly rounded operations on values that move one way,
+//    so it moves the same way.
+// So for n in [lo, hi]: own ∈ [own(lo), own(hi)] and other ∈ [base + inc(lo) + dec(hi), base + inc(hi) + dec(lo)].
+//  - The loss fraction of the defence never decreases in SA and never increases in SD (the attack's the other way
+//    round): inside each rule the formula is a chain of rounded monotone operations; a rule's test is a monotone
+//    comparison, so as SA grows the rule only moves b → c → d → a, and the values are ordered across rules
+//    (b ≤ 0.2 = c ≤ d ≤ 1 = a, the roundings of b and d staying on their side of the double 0.2).
+//  - A side's losses, the sum of trunc(count × fraction), never decrease in its fraction, nor in its counts.
+// These give sound bounds on the measured losses over a whole interval from the two ends alone. The search walks
+// [0, limit] from the left, dropping an interval only when the bounds prove that no n in it meets the goal, taking
+// its left end when they prove that every n does, and trying every n of short intervals; so the first n it returns
+// has every smaller n proven not to meet the goal: it is the least. A final check runs the resolution itself at n
+// and n − 1.
+//
+// When the measured side is the reinforced one its count grows with n too, and where the fraction is the same over
+// an interval (rules c and d give 0.2, a and b give 1, a type without power changes nothing) the losses of type t,
+// trunc(m × φ) with m its count, decide alone. With q = 100 / gcd(N, 100) and a = N·q / 100 (whole), φ ≥ N/100 gives
+// trunc(round(y)) ≥ trunc(round(x)) + a whenever y ≥ x + a (the rounding to 64 bits is monotone, the spacing of the
+// format only grows, and a tie at x + a goes the same way as at x), so 100·trunc(m·φ) − N·m never decreases from m
+// to m + q: along each residue of m modulo q the goal is a threshold, found by bisection (at least) or at the first
+// count (at most). For φ < N/100 the exact bounds m·φ − 1 < trunc(m·φ) ≤ m·φ·(1 + 2⁻⁶⁴) leave a window of about
+// 100 / (N − 100·φ) counts outside which the goal is proven either way; the window is tried count by count. Only
+// a window wider than the step budget leaves the answer undecided, and the answer then says so.
+
+namespace orvane {
+
+namespace {
+
+using X = Extended;
+
+constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
+/// Intervals at most this long are tried count by count.
+constexpr std::int64_t shortInterval = 16;
+/// The most resolutions one type's search may run before it gives up rather than hold the user up.
+constexpr std::int64_t stepBudget = 400000;
+
+struct BudgetExceeded
+{};
+
+/// The strengths at one n, with the other side's terms split by how they move in n.
+struct Parts
+{
+    bool stopped = false;
+    std::int64_t own = 0;       ///< the reinforced side's strength
+    std::int64_t otherBase = 0; ///< the other side's base total
+    std::int64_t inc = 0;       ///< other-side terms weighing type t's share of the own base total
+    std::int64_t dec = 0;       ///< other-side terms weighing the other types' shares
+};
+
+/// Loss fractions (fA, fD) that the rules give for two strengths, both above 0.
+std::pair<double, double> fractions(std::int64_t sa, std::int64_t sd)
+{
+    BattleOutcome out;
+    out.sa = double(sa);
+    out.sd = double(sd);
+    decideLosses(out);
+    return {out.fA, out.fD};
+}
+
+QString limitText(std::int64_t limit, const QString &what)
+{
+    return QStringLiteral("больше %1 нельзя: %2").arg(limit).arg(what);
+}
+
+class TypeSearch
+{
+public:
+    TypeSearch(const BattleInput &input, Side reinforce, const Goal &goal, int ordinal)
+        : m_work(input), m_own(reinforce), m_goal(goal), m_t(std::size_t(ordinal - 1))
+    {
+        const BattleInput::Unit &u = m_work.units[m_t];
+        m_current = amount(m_t, m_own);
+        m_perUnit = m_own == Side::Attack ? u.att : u.def;
+        m_otherUnits = 0;
+        m_ownUnits = 0;
+        for (const int o : m_work.sheetOrder) {
+            m_ownUnits += amount(std::size_t(o - 1), m_own);
+            m_otherUnits += amount(std::size_t(o - 1), other(m_own));
+        }
+        computeLimit();
+    }
+
+    PlanAnswer run()
+    {
+        PlanAnswer answer;
+        const BattleInput::Unit &u = m_work.units[m_t];
+        answer.ordinal = int(m_t + 1);
+        answer.name = u.name;
+        answer.current = m_current;
+        answer.maxAdded = std::max<std::int64_t>(m_maxAdded, 0);
+        std::optional<std::int64_t> found;
+        try {
+            found = search();
+            // The proof above is the reason; this check guards the code that carries it out.
+            if (found && (!holds(*found) || (*found > 0 && holds(*found - 1))))
+                throw Error(QStringLiteral("Подбор для «%1» дал непроверенный ответ %2").arg(u.name).arg(*found));
+        } catch (const BudgetExceeded &) {
+            answer.state = PlanAnswer::State::Undecided;
+            answer.reason = QStringLiteral("поиск остановлен после %1 расчётов, не доказав ответа").arg(stepBudget);
+            return answer;
+        }
+        if (!found) {
+            answer.state = PlanAnswer::State::Unreachable;
+            answer.reason = m_unreachable.isEmpty()
+                                ? QStringLiteral("ни одно количество от %1 до %2 не достигает цели; %3")
+                                      .arg(m_current)
+                                      .arg(m_current + answer.maxAdded)
+                                      .arg(m_limitReason)
+                                : m_unreachable;
+            return answer;
+        }
+        answer.state = PlanAnswer::State::Found;
+        answer.added = *found;
+        answer.hireCost = *found * u.cost;
+        answer.upkeep = *found * u.upk;
+        setAdded(*found);
+        answer.value = battleValue(m_work);
+        return answer;
+    }
+
+    std::int64_t maxAdded() const { return m_maxAdded; }
+    BattleInput &inputWith(std::int64_t n)
+    {
+        setAdded(n);
+        return m_work;
+    }
+
+private:
+    static Side other(Side s) { return s == Side::Attack ? Side::Defence : Side::Attack; }
+
+    std::int64_t amount(std::size_t u, Side s) const
+    {
+        return s == Side::Attack ? m_work.units[u].amountA : m_work.units[u].amountD;
+    }
+
+    void setAdded(std::int64_t n)
+    {
+        BattleInput::Unit &u = m_work.units[m_t];
+        (m_own == Side::Attack ? u.amountA : u.amountD) = m_current + n;
+    }
+
+    /// The largest count the sheet and the resolution accept for type t on the reinforced side, and which limit
+    /// stops it.
+    void computeLimit()
+    {
+        const BattleInput::Unit &u = m_work.units[m_t];
+        std::int64_t limit = int32Max;
+        m_limitReason = limitText(int32Max, QStringLiteral("количество в строке — 32-битное целое"));
+        const auto tighten = [&](std::int64_t perUnit, const QString &what) {
+            perUnit = perUnit < 0 ? -perUnit : perUnit;
+            if (perUnit > 0 && int32Max / perUnit < limit) {
+                limit = int32Max / perUnit;
+                m_limitReason =
+                    limitText(limit, QStringLiteral("%1 «%2» не поместится в 32-битное целое").arg(what, u.name));
+            }
+        };
+        tighten(m_perUnit, m_own == Side::Attack ? QStringLiteral("сила атаки") : QStringLiteral("сила защиты"));
+        tighten(u.sheetCost, QStringLiteral("сумма найма"));
+        tighten(u.sheetUpk, QStringLiteral("сумма содержания"));
+        m_maxAdded = limit - m_current;
+    }
+
+    /// Whether the goal holds with n added: the resolution itself, then the losses as "Результат" writes them.
+    bool holds(std::int64_t n)
+    {
+        if (++m_steps > stepBudget)
+            throw BudgetExceeded{};
+        setAdded(n);
+        const BattleOutcome out = computeOutcome(m_work);
+        if (out.stopped)
+            return false;
+        const double f = m_goal.measured == Side::Attack ? out.fA : out.fD;
+        std::int64_t lost = 0;
+        std::int64_t units = 0;
+        for (const int o : m_work.sheetOrder) {
+            const std::int64_t a = amount(std::size_t(o - 1), m_goal.measured);
+            lost += unitsLost(a, f);
+            units += a;
+        }
+        return lossesMeet(m_goal, lost, units);
+    }
+
+    Parts parts(std::int64_t n)
+    {
+        if (++m_steps > stepBudget)
+            throw BudgetExceeded{};
+        setAdded(n);
+        const std::size_t count = m_work.units.size();
+        std::vector<std::int64_t> &pa = m_pa;
+        std::vector<std::int64_t> &pd = m_pd;
+        pa.assign(count, 0);
+        pd.assign(count, 0);
+        std::int64_t a0 = 0;
+        std::int64_t d0 = 0;
+        for (const int o : m_work.sheetOrder) {
+            const BattleInput::Unit &u = m_work.units[std::size_t(o - 1)];
+            pa[std::size_t(o - 1)] = u.att * u.amountA;
+            pd[std::size_t(o - 1)] = u.def * u.amountD;
+            a0 += pa[std::size_t(o - 1)];
+            d0 += pd[std::size_t(o - 1)];
+        }
+        Parts p;
+        if (a0 == 0 || d0 == 0) {
+            p.stopped = true;
+            return p;
+        }
+        const bool attack = m_own == Side::Attack;
+        const std::vector<std::int64_t> &ownPower = attack ? pa : pd;
+        const std::vector<std::int64_t> &otherPower = attack ? pd : pa;
+        const double ownBase = double(attack ? a0 : d0);
+        const double otherBase = double(attack ? d0 : a0);
+        p.own = attack ? a0 : d0;
+        p.otherBase = attack ? d0 : a0;
+        for (const int o : m_work.sheetOrder) {
+            const std::size_t u = std::size_t(o - 1);
+            const std::vector<std::int64_t> &bonus = m_work.units[u].bonus;
+            for (std::size_t k = 0; k < count; ++k) {
+                if (bonus[k] == 0)
+                    continue;
+                p.own += bonusTerm(ownPower[u], otherPower[k], otherBase, bonus[k]);
+                const std::int64_t term = bonusTerm(otherPower[u], ownPower[k], ownBase, bonus[k]);
+                (k == m_t ? p.inc : p.dec) += term;
+            }
+        }
+        return p;
+    }
+
+    /// Losses of the measured side at fraction f, the count of type t left out when `withoutT`.
+    std::int64_t lossesAt(double f, bool withoutT) const
+    {
+        std::int64_t lost = 0;
+        for (const int o : m_work.sheetOrder) {
+            const std::size_t u = std::size_t(o - 1);
+            if (!(withoutT && u == m_t))
+                lost += unitsLost(amount(u, m_goal.measured), f);
+        }
+        return lost;
+    }
+
+    std::optional<std::int64_t> search()
+    {
+        if (m_maxAdded < 0) {
+            m_unreachable =
+                QStringLiteral("уже введённое количество %1 за пределом: %2").arg(m_current).arg(m_limitReason);
+            return std::nullopt;
+        }
+        if (holds(0))
+            return 0;
+        if (m_maxAdded == 0)
+            return std::nullopt;
+        if (m_perUnit == 0) {
+            // Its power stays 0 whatever its count: the strengths and the fractions are those of n = 0.
+            const Parts p = parts(0);
+            const QString why = QStringLiteral("у «%1» %2 0: добавленные юниты не меняют силы сторон")
+                                    .arg(m_work.units[m_t].name, m_own == Side::Attack ? QStringLiteral("сила атаки")
+                                                                                       : QStringLiteral("сила защиты"));
+            if (p.stopped || m_goal.measured != m_own) {
+                m_unreachable = why;
+                return std::nullopt;
+            }
+            const auto [fA, fD] = m_own == Side::Attack ? fractions(p.own, p.otherBase + p.inc + p.dec)
+                                                        : fractions(p.otherBase + p.inc + p.dec, p.own);
+            const auto r = sameFraction(1, m_maxAdded, m_goal.measured == Side::Attack ? fA : fD);
+            if (!r)
+                m_unreachable = why + QStringLiteral(", а доля потерь при любом их числе не даёт цели");
+            return r;
+        }
+        // The other side's base total does not depend on n: without one there is never a battle.
+        std::int64_t otherBase = 0;
+        for (const int o : m_work.sheetOrder) {
+            const BattleInput::Unit &u = m_work.units[std::size_t(o - 1)];
+            otherBase += m_own == Side::Attack ? u.def * u.amountD : u.att * u.amountA;
+        }
+        if (otherBase == 0) {
+            m_unreachable = QStringLiteral("сила %1 равна 0: битвы нет при любом количестве")
+                                .arg(m_own == Side::Attack ? QStringLiteral("защиты") : QStringLiteral("атаки"));
+            return std::nullopt;
+        }
+        // From n = 1 on the own base total is at least the type's power, so no battle stops.
+        return leftmost(1, m_maxAdded);
+    }
+
+    std::optional<std::int64_t> leftmost(std::int64_t lo, std::int64_t hi)
+    {
+        if (hi - lo < shortInterval) {
+            for (std::int64_t n = lo; n <= hi; ++n) {
+                if (holds(n))
+                    return n;
+            }
+            return std::nullopt;
+        }
+        const Parts l = parts(lo);
+        const Parts h = parts(hi);
+        const std::int64_t ownMin = l.own;
+        const std::int64_t ownMax = h.own;
+        const std::int64_t otherMin = l.otherBase + l.inc + h.dec;
+        const std::int64_t otherMax = l.otherBase + h.inc + l.dec;
+        const bool attack = m_own == Side::Attack;
+        // Fractions at the corners: the own side's fraction is highest at (ownMin, otherMax), the other side's there
+        // lowest.
+        const auto weakOwn = attack ? fractions(ownMin, otherMax) : fractions(otherMax, ownMin);
+        const auto strongOwn = attack ? fractions(ownMax, otherMin) : fractions(otherMin, ownMax);
+        const bool measuredIsA = m_goal.measured == Side::Attack;
+        const double fAtWeak = measuredIsA ? weakOwn.first : weakOwn.second;
+        const double fAtStrong = measuredIsA ? strongOwn.first : strongOwn.second;
+        const double fMin = std::min(fAtWeak, fAtStrong);
+        const double fMax = std::max(fAtWeak, fAtStrong);
+        const bool atLeast = m_goal.bound == Goal::Bound::AtLeast;
+        const std::int64_t n100 = m_goal.percent;
+
+        if (m_goal.measured != m_own) {
+            // The measured counts do not move: the losses lie between those at the two fractions.
+            const std::int64_t lossMin = lossesAt(fMin, false);
+            const std::int64_t lossMax = lossesAt(fMax, false);
+            const std::int64_t need = n100 * m_otherUnits;
+            if (atLeast ? 100 * lossMax < need : 100 * lossMin > need)
+                return std::nullopt;
+            if (atLeast ? 100 * lossMin >= need : 100 * lossMax <= need)
+                return lo;
+        } else if (fMin == fMax) {
+            return sameFraction(lo, hi, fMin);
+        } else if (provenNever(lo, hi, fMin, fMax)) {
+            return std::nullopt;
+        }
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (const auto r = leftmost(lo, mid))
+            return r;
+        return leftmost(mid + 1, hi);
+    }
+
+    /// Measured side = reinforced side, fraction within [fMin, fMax] over [lo, hi]: true when the bounds prove that
+    /// no n meets the goal. trunc(m·f) lies in (m·f − 1, m·f·(1 + 2⁻⁶⁴)], so 100·L − N·U is bounded by a function
+    /// of n that is affine, and an affine function is largest and smallest at the ends.
+    bool provenNever(std::int64_t lo, std::int64_t hi, double fMin, double fMax) const
+    {
+        const bool atLeast = m_goal.bound == Goal::Bound::AtLeast;
+        const double f = atLeast ? fMax : fMin;
+        const long double rest = 100.0L * static_cast<long double>(lossesAt(f, true));
+        const long double others = static_cast<long double>(m_ownUnits - m_current);
+        // The factors 1 ± 2⁻⁴⁰ and the margin of 1 cover the 2⁻⁶⁴ of the format and the roundings made here.
+        for (const std::int64_t n : {lo, hi}) {
+            const long double m = static_cast<long double>(m_current + n);
+            const long double need = static_cast<long double>(m_goal.percent) * (others + m);
+            if (atLeast) {
+                const long double most = rest + 100.0L * m * static_cast<long double>(f) * (1 + 0x1p-40L);
+                if (!(most - need < -1))
+                    return false;
+            } else {
+                const long double least = rest + 100.0L * (m * static_cast<long double>(f) * (1 - 0x1p-40L) - 1);
+                if (!(least - need > 1))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    /// Least n in [lo, hi] meeting the goal, where the measured side is the reinforced one and its fraction is φ for
+    /// every n in the range (so no battle in it stops); see the note at the top.
+    std::optional<std::int64_t> sameFraction(std::int64_t lo, std::int64_t hi, double phi)
+    {
+        const std::int64_t n100 = m_goal.percent;
+        const bool atLeast = m_goal.bound == Goal::Bound::AtLeast;
+        // With m the count of type t: the goal is D(m) = 100·τ(m) − N·m ≥ R (at least) or ≤ R (at most).
+        const std::int64_t R = n100 * (m_ownUnits - m_current) - 100 * lossesAt(phi, true);
+        const auto meets = [&](std::int64_t m) {
+            if (++m_steps > stepBudget)
+                throw BudgetExceeded{};
+            const std::int64_t d = 100 * unitsLost(m, phi) - n100 * m;
+            return atLeast ? d >= R : d <= R;
+        };
+        const std::int64_t mLo = m_current + lo;
+        const std::int64_t mHi = m_current + hi;
+        // φ × 100 needs at most 60 bits: the comparison is exact.
+        const bool rising = X::fromDouble(phi) * X::fromInt64(100) >= X::fromInt64(n100);
+        std::optional<std::int64_t> best;
+        if (rising) {
+            const std::int64_t q = 100 / std::gcd<std::int64_t>(n100, 100);
+            for (std::int64_t first = mLo; first < mLo + q && first <= mHi; ++first) {
+                if (best && first >= *best)
+                    break;
+                if (!atLeast) {
+                    // A count that meets the goal is followed, q counts on, by one that meets it no better.
+                    if (meets(first))
+                        best = first;
+                    continue;
+                }
+                // Along first, first + q, … the goal, once met, stays met: bisect for the first count meeting it.
+                std::int64_t steps = (mHi - first) / q;
+                if (!meets(first + steps * q))
+                    continue;
+                std::int64_t a = -1; // known not to meet it (or before the start)
+                std::int64_t b = steps;
+                while (b - a > 1) {
+                    const std::int64_t c = a + (b - a) / 2;
+                    (meets(first + c * q) ? b : a) = c;
+                }
+                if (!best || first + b * q < *best)
+                    best = first + b * q;
+            }
+        } else {
+            // δ = N − 100·φ > 0; D(m) ∈ (−δ·m − 100, −δ·m + 2⁻²⁵]: outside [start, end] the goal is settled. The
+            // bounds are widened by 2⁻⁴⁰ of their size and 2 counts, far beyond the roundings made here.
+            const long double delta = (X::fromInt64(n100) - X::fromDouble(phi) * X::fromInt64(100)).toDouble();
+            const long double tiny = 0x1p-25L;
+            const auto above = [](long double v) { return v + std::fabs(v) * 0x1p-40L + 2; };
+            const auto below = [](long double v) { return v - std::fabs(v) * 0x1p-40L - 2; };
+            const auto clampM = [&](long double v) {
+                return std::int64_t(
+                    std::clamp<long double>(v, static_cast<long double>(mLo), static_cast<long double>(mHi)));
+            };
+            std::int64_t start = mLo;
+            std::int64_t end = mHi;
+            if (atLeast) {
+                // Met for no m > (tiny − R) / δ.
+                const long double last = above((tiny - static_cast<long double>(R)) / delta);
+                if (last < static_cast<long double>(mLo))
+                    return std::nullopt;
+                end = clampM(std::floor(last));
+            } else {
+                // Met for no m < (−R − 100) / δ, and for every m ≥ (tiny − R) / δ.
+                const long double first = below((-static_cast<long double>(R) - 100) / delta);
+                if (first > static_cast<long double>(mHi))
+                    return std::nullopt;
+                start = clampM(std::floor(first));
+                end = clampM(std::ceil(above((tiny - static_cast<long double>(R)) / delta)));
+            }
+            for (std::int64_t m = start; m <= end; ++m) {
+                if (meets(m)) {
+                    best = m;
+                    break;
+                }
+            }
+        }
+        if (!best)
+            return std::nullopt;
+        return *best - m_current;
+    }
+
+    BattleInput m_work;
+    Side m_own;
+    Goal m_goal;
+    std::size_t m_t;
+    std::int64_t m_current = 0;
+    std::int64_t m_perUnit = 0;
+    std::int64_t m_ownUnits = 0;
+    std::int64_t m_otherUnits = 0;
+    std::int64_t m_maxAdded = 0;
+    std::int64_t m_steps = 0;
+    QString m_limitReason;
+    QString m_unreachable;
+    std::vector<std::int64_t> m_pa;
+    std::vector<std::int64_t> m_pd;
+};
+
+/// Refuses what no search can answer, before anything is searched.
+void checkInput(const BattleInput &input, const std::vector<int> &ordinals)
+{
+    if (ordinals.empty())
+        throw Error(QStringLiteral("Не выбран ни один тип юнита: подбирать нечего"));
+    for (const int o : ordinals) {
+        if (std::find(input.sheetOrder.begin(), input.sheetOrder.end(), o) == input.sheetOrder.end())
+            throw Error(QStringLiteral("Тип юнита %1 не найден в таблице битвы").arg(o));
+    }
+    for (const int o : input.sheetOrder) {
+        const BattleInput::Unit &u = input.units[std::size_t(o - 1)];
+        if (u.amountA < 0 || u.amountD < 0)
+            throw Error(
+                QStringLiteral("Количество «%1» отрицательно: подбор работает только с количествами от 0").arg(u.name));
+    }
+    (void)computeOutcome(input); // a refused battle is refused here with the resolution's own message
+}
+
+} // namespace
+
+QString answerStateText(PlanAnswer::State state)
+{
+    switch (state) {
+    case PlanAnswer::State::Found:
+        return QStringLiteral("найдено");
+    case PlanAnswer::State::Unreachable:
+        return QStringLiteral("недостижимо");
+    case PlanAnswer::State::Undecided:
+        return QStringLiteral("не определено");
+    }
+    return {};
+}
+
+std::vector<PlanAnswer> solvePlan(const BattleInput &input, const PlanRequest &request)
+{
+    checkGoal(request.goal);
+    checkInput(input, request.ordinals);
+    std::vector<PlanAnswer> answers;
+    for (const int o : request.ordinals) {
+        if (std::any_of(answers.begin(), answers.end(), [o](const PlanAnswer &a) { return a.ordinal == o; }))
+            continue;
+        answers.push_back(TypeSearch(input, request.reinforce, request.goal, o).run());
+    }
+    std::stable_sort(answers.begin(), answers.end(), [](const PlanAnswer &a, const PlanAnswer &b) {
+        const bool af = a.state == PlanAnswer::State::Found;
+        const bool bf = b.state == PlanAnswer::State::Found;
+        if (af != bf)
+            return af;
+        if (af && a.hireCost != b.hireCost)
+            return a.hireCost < b.hireCost;
+        if (af && a.upkeep != b.upkeep)
+            return a.upkeep < b.upkeep;
+        return a.ordinal < b.ordinal;
+    });
+    return answers;
+}
+
+std::vector<ChartPoint> chartSeries(const BattleInput &input, Side reinforce, int ordinal, std::int64_t lastAdded,
+                                    int points)
+{
+    checkInput(input, {ordinal});
+    TypeSearch search(input, reinforce, Goal{}, ordinal);
+    const std::int64_t last = std::clamp<std::int64_t>(lastAdded, 0, std::max<std::int64_t>(search.maxAdded(), 0));
+    const std::int64_t spans = std::max(1, points - 1);
+    std::vector<ChartPoint> series;
+    std::int64_t previous = -1;
+    for (std::int64_t i = 0; i <= spans; ++i) {
+        const std::int64_t n = std::int64_t((__int128(last) * i + spans / 2) / spans);
+        if (n == previous)
+            continue;
+        previous = n;
+        const BattleValue v = battleValue(search.inputWith(n));
+        ChartPoint p;
+        p.added = n;
+        p.state = v.state;
+        p.lossPercentA = v.attack.unitsLostPercent().value_or(0);
+        p.lossPercentD = v.defence.unitsLostPercent().value_or(0);
+        p.hireLostA = v.attack.hireLost;
+        p.hireLostD = v.defence.hireLost;
+        series.push_back(p);
+    }
+    return series;
+}
+
+std::int64_t chartEnd(const PlanAnswer &answer)
+{
+    const std::int64_t wanted = answer.state == PlanAnswer::State::Found
+                                    ? std::max<std::int64_t>(2 * answer.added, 20)
+                                    : std::max<std::int64_t>(2 * answer.current, 20);
+    return std::min(wanted, answer.maxAdded);
+}
+
+} // namespace orvane
