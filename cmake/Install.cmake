@@ -40,6 +40,11 @@ foreach(size IN LISTS ORVANE_ICON_SIZES)
 endforeach()
 add_custom_target(orvane_icons ALL DEPENDS ${icon_files})
 
+# The licence: GPL-3.0-or-later, because the planner's chart uses Qt Charts, which is offered under GPL-3.0 only.
+# Debian's control fields have no licence field; a package states its licence in its copyright file.
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
 # cpack -G DEB in the build folder makes orvane_<version>_<arch>.deb.
 set(ORVANE_PACKAGE_MAINTAINER "Orvane developers <orvane@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
@@ -64,6 +69,6 @@ if(ORVANE_DPKG_SHLIBDEPS)
   # Finds the Qt, C++ and C libraries the binary links and writes their packages and versions as dependencies.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6xml6 (>= 6.4), libqt6core6 (>= 6.4)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6xml6 (>= 6.4), libqt6core6 (>= 6.4), libqt6charts6 (>= 6.4)")
 endif()
 include(CPack)

@@ -29,6 +29,9 @@ for path in ./usr/bin/orvane ./usr/share/applications/orvane.desktop ./usr/share
     ./usr/share/icons/hicolor/16x16/apps/orvane.png ./usr/share/icons/hicolor/256x256/apps/orvane.png; do
     grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
+# The licence, where Debian keeps it.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/orvane/copyright | grep -qx 'License: GPL-3+' ||
+    fail "the package's copyright file does not state GPL-3+"
 # Only what the program needs: no static libraries, headers or build files.
 grep -Eq '\.(a|h|cmake)$' <<<"$contents" && fail "the package carries build files: $(grep -E '\.(a|h|cmake)$' <<<"$contents")"
 echo "package: passed ($(basename "$deb"), $(du -k "$deb" | cut -f1) KiB)"
