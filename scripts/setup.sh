@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config clang-format git
-    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev libboost-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libboost-dev
     xvfb xauth xdotool xclip x11-utils openbox imagemagick librsvg2-bin desktop-file-utils
     fonts-dejavu-core fonts-wine
 )

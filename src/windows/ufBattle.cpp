@@ -3,6 +3,8 @@
 #include "core/error.h"
 #include "grid/grid.h"
 #include "grid/gridview.h"
+#include "windows/ufMain.h"
+#include "windows/ufPlanner.h"
 #include "windows/ufUnit.h"
 #include "windows/umCommon.h"
 
@@ -28,7 +30,8 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
       pnlBot(new QWidget(client())), btReset(panelButton(pnlBot, QStringLiteral("Сброс"), 5)),
       btCalc(panelButton(pnlBot, QStringLiteral("Результат"), 130)),
       btChangeSides(panelButton(pnlBot, QStringLiteral("Поменять стороны"), 255)),
-      btText(panelButton(pnlBot, QStringLiteral("Пост"), 380)), mmPost(new QPlainTextEdit(pnlBot))
+      btText(panelButton(pnlBot, QStringLiteral("Пост"), 380)), mmPost(new QPlainTextEdit(pnlBot)),
+      btPlanner(panelButton(pnlBot, QStringLiteral("Планировщик"), 505))
 {
     const CellStyle editable = common->srCommon.stEditableColumn;
     struct Column
@@ -78,13 +81,15 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     QWidget::setTabOrder(btCalc, btChangeSides);
     QWidget::setTabOrder(btChangeSides, btText);
     QWidget::setTabOrder(btText, mmPost);
-    // The text box ends the focus order: Tab there moves on like everywhere else instead of typing a tab.
+    QWidget::setTabOrder(mmPost, btPlanner);
+    // Tab in the text box moves on like everywhere else instead of typing a tab.
     mmPost->setTabChangesFocus(true);
 
     connect(btReset, &QPushButton::clicked, this, &TfBattle::btResetClick);
     connect(btCalc, &QPushButton::clicked, this, &TfBattle::btCalcClick);
     connect(btChangeSides, &QPushButton::clicked, this, &TfBattle::btChangeSidesClick);
     connect(btText, &QPushButton::clicked, this, &TfBattle::btTextClick);
+    connect(btPlanner, &QPushButton::clicked, this, &TfBattle::btPlannerClick);
 }
 
 void TfBattle::FormShow()
@@ -111,6 +116,15 @@ void TfBattle::btTextClick()
 {
     mmPost->clear();
     guarded([this] { mmPost->setPlainText(battle.PostLines().join(QLatin1Char('\n'))); });
+}
+
+void TfBattle::btPlannerClick()
+{
+    if (!m_planner) {
+        m_planner = new TfPlanner(mainWindow(), this);
+        m_planner->addToWorkspace();
+    }
+    mainWindow()->bringForward(m_planner);
 }
 
 } // namespace orvane

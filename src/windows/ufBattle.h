@@ -3,6 +3,7 @@
 #include "battle/battlesheet.h"
 #include "windows/ufSimple.h"
 
+
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -12,6 +13,7 @@ namespace orvane {
 class Grid;
 class GridModel;
 class TmCommon;
+class TfPlanner;
 class TfUnit;
 
 /// The battle calculator window: the sheet in a grid, and a bottom panel with the four buttons and the post.
@@ -36,14 +38,21 @@ public:
     QPushButton *btChangeSides;
     QPushButton *btText;
     QPlainTextEdit *mmPost;
+    QPushButton *btPlanner;
 
     void btResetClick();
     void btCalcClick();
     void btChangeSidesClick();
     void btTextClick();
+    /// Brings the planner forward, making it the first time it is asked for.
+    void btPlannerClick();
+    TfPlanner *planner() const { return m_planner; }
 
 protected:
     void FormShow() override;
+
+private:
+    TfPlanner *m_planner = nullptr; ///< made when first asked for; the workspace owns it
 };
 
 } // namespace orvane

@@ -172,7 +172,7 @@ void TfMain::bringForward(TfSimple *child)
 {
     if (!child)
         return;
-    if (child->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+    if (child->isHidden() || child->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         child->showNormal();
     child->move(child->x(), 0);
     child->move(0, 0);

@@ -49,6 +49,13 @@ TfSimple::~TfSimple() = default;
 
 void TfSimple::showAtStart()
 {
+    addToWorkspace();
+    showMinimized();
+    runShowHandlerOnce();
+}
+
+void TfSimple::addToWorkspace()
+{
     m_main->workspace()->addSubWindow(this);
     // The frame (borders and title bar) is the subwindow's contents margins once it sits in the workspace.
     const QMargins frame = contentsMargins();
@@ -57,8 +64,6 @@ void TfSimple::showAtStart()
     // Centred in the workspace on its first showing, never beyond its left or top edge.
     const QSize area = m_main->designedWorkspaceSize();
     move(qMax(0, (area.width() - width()) / 2), qMax(0, (area.height() - height()) / 2));
-    showMinimized();
-    runShowHandlerOnce();
 }
 
 void TfSimple::runShowHandlerOnce()

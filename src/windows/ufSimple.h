@@ -21,11 +21,15 @@ public:
 
     /// Adds the child to the workspace minimised and runs its show handler, once.
     void showAtStart();
+    /// Adds the child to the workspace, sized and centred, without showing it: for a window made when first
+    /// asked for, which the menu or its button then brings forward.
+    void addToWorkspace();
     int showCount() const { return m_showCount; }
 
 protected:
     TfSimple(TfMain *main, const QString &caption, QSize clientSize);
 
+    TfMain *mainWindow() const { return m_main; }
     /// The control that takes the keyboard focus when the window becomes active with none inside it.
     void setFirstControl(QWidget *control) { m_firstControl = control; }
 

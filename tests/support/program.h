@@ -2,8 +2,13 @@
 
 #include "app/application.h"
 #include "core/error.h"
+#include "grid/grid.h"
+#include "grid/gridmodel.h"
+#include "grid/gridview.h"
 #include "windows/ufMain.h"
 
+#include <QApplication>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,5 +45,26 @@ struct Program
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 };
+
+/// Types into the cell that shows column `column` of the stored row `row`, as a user does: click, keys, Enter.
+inline void typeInto(orvane::Grid *grid, int row, int column, const QString &text)
+{
+    GridView *view = grid->view();
+    const QModelIndex index = grid->proxy()->mapFromSource(grid->model()->index(row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    // Each key goes where the user's would: to the editor, once the first key has opened it.
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
+        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+/// What the grid shows in a cell, by view row.
+inline QString shown(orvane::Grid *grid, int viewRow, int column)
+{
+    return grid->proxy()->index(viewRow, column).data().toString();
+}
 
 } // namespace orvane::test

@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "grid/grid.h"
 #include "grid/gridview.h"
+#include "program.h"
 #include "windows/errorbox.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
@@ -22,31 +23,7 @@
 #include <QTimer>
 
 using namespace orvane;
-
-/// Starts the whole program in a private settings home and collects what it reports.
-struct Started
-{
-    QTemporaryDir home;
-    QStringList errors;
-    ErrorReporter previous;
-    std::unique_ptr<Application> app;
-
-    explicit Started(const std::function<void(const QString &home)> &prepare = {})
-    {
-        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-        if (prepare)
-            prepare(home.path());
-        previous = setErrorReporter([this](const QString &m) { errors << m; });
-        app = std::make_unique<Application>();
-        app->fMain->showAtStart();
-        QVERIFY(QTest::qWaitForWindowExposed(app->fMain));
-    }
-    ~Started()
-    {
-        app.reset();
-        setErrorReporter(previous);
-    }
-};
+using orvane::test::Program;
 
 class TestShell : public QObject
 {
@@ -68,7 +45,7 @@ private Q_SLOTS:
 
 void TestShell::startUp()
 {
-    Started s;
+    Program s;
     TfMain *main = s.app->fMain;
     QCOMPARE(main->windowTitle(), u"TEST"_qs);
     QVERIFY(!QApplication::windowIcon().isNull()); // our own, not the toolkit's logo
@@ -100,7 +77,7 @@ void TestShell::startUp()
 
 void TestShell::closeMinimises()
 {
-    Started s;
+    Program s;
     TfBattle *battle = s.app->fBattle;
     s.app->fMain->miBattleClick();
     battle->battle.mdMain.moveTo(0);
@@ -132,7 +109,7 @@ void TestShell::menuBringsForward_data()
 void TestShell::menuBringsForward()
 {
     QFETCH(QString, state);
-    Started s;
+    Program s;
     TfMain *main = s.app->fMain;
     TfBattle *battle = s.app->fBattle;
     main->miUnitClick();
@@ -162,7 +139,7 @@ void TestShell::menuBringsForward()
 
 void TestShell::ownRestoreCentres()
 {
-    Started s;
+    Program s;
     TfUnit *unit = s.app->fUnit;
     unit->showNormal();
     QCOMPARE(unit->client()->size(), QSize(934, 212));
@@ -189,7 +166,7 @@ void TestShell::settingsFolderAndDocument()
     QFETCH(bool, reported);
     const QByteArray good = "<?xml version=\"1.0\"?>\n<ROOT><a x=\"1\"/></ROOT>\n";
     const QByteArray bad = "<ROOT>\n  <unclosed attr='1'>\n</ROOT>\n";
-    Started s([&](const QString &home) {
+    Program s([&](const QString &home) {
         const QString folder = home + u"/Orvane"_qs;
         auto write = [&](const QString &path, const QByteArray &bytes) {
             QFile f(path);

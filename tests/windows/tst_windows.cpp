@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "grid/grid.h"
 #include "grid/gridview.h"
+#include "program.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufUnit.h"
@@ -16,50 +17,11 @@
 #include <QTest>
 
 using namespace orvane;
+using orvane::test::Program;
+using orvane::test::shown;
+using orvane::test::typeInto;
 
 namespace {
-
-/// The whole program, started in a private settings home, with a child window brought forward.
-struct Program
-{
-    QTemporaryDir home;
-    QStringList errors;
-    ErrorReporter previous;
-    std::unique_ptr<Application> app;
-
-    Program()
-    {
-        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-        previous = setErrorReporter([this](const QString &m) { errors << m; });
-        app = std::make_unique<Application>();
-        app->fMain->showAtStart();
-        app->fMain->activateWindow();
-    }
-    ~Program()
-    {
-        app.reset();
-        setErrorReporter(previous);
-    }
-
-    /// Types into the cell that shows `field` of the stored row `row`, as a user does: click, keys, Enter.
-    static void typeInto(orvane::Grid *grid, int row, int column, const QString &text)
-    {
-        QTableView *view = grid->view();
-        const QModelIndex index = grid->proxy()->mapFromSource(grid->model()->index(row, column));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        // Each key goes where the user's would: to the editor, once the first key has opened it.
-        for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
-            QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
-        }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    static QString shown(orvane::Grid *grid, int viewRow, int column)
-    {
-        return grid->proxy()->index(viewRow, column).data().toString();
-    }
-};
 
 enum BattleColumn
 {
@@ -147,7 +109,7 @@ void TestWindows::unitCellRefusals()
     p.app->fMain->miUnitClick();
     TfUnit *w = p.app->fUnit;
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
-    Program::typeInto(w->Grid, 1, column, typed); // "Копейщик"
+    typeInto(w->Grid, 1, column, typed); // "Копейщик"
     QCOMPARE(p.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(w->mdMain.shownValue(1, column + 1).toString(), stored);
     // Leaving the row commits whatever the row holds; nothing adds or deletes a row.
@@ -166,10 +128,10 @@ void TestWindows::unitViewOrderNeverReachesCalculator()
     p.app->fMain->miUnitClick();
     TfUnit *w = p.app->fUnit;
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
-    Program::typeInto(w->Grid, 8, 1, u"9"_qs); // "Кирасир" attack, left in edit
+    typeInto(w->Grid, 8, 1, u"9"_qs); // "Кирасир" attack, left in edit
     w->GridTV->sortByColumn(0, Qt::AscendingOrder);
     w->Grid->setFilter(2, {u"5"_qs, u"4"_qs});
-    QCOMPARE(Program::shown(w->Grid, 0, 0), u"Гусар"_qs);
+    QCOMPARE(shown(w->Grid, 0, 0), u"Гусар"_qs);
     QCOMPARE(w->Grid->proxy()->rowCount(), 4);
     // The calculator's copy still walks the stored order, with the value just typed.
     p.app->fBattle->battle.RefreshSnapshot();
@@ -216,13 +178,13 @@ void TestWindows::battleLayout()
         QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(0, 0, 255), styled);
         QCOMPARE(cell.data(Qt::FontRole).value<QFont>().bold(), styled);
     }
-    // Focus order: the grid, then the four buttons and the text box.
+    // Focus order: the grid, then the four buttons and the text box, then the planner's button.
     QList<QWidget *> order;
-    for (QWidget *next = w->GridTV->nextInFocusChain(); order.size() < 5; next = next->nextInFocusChain()) {
+    for (QWidget *next = w->GridTV->nextInFocusChain(); order.size() < 6; next = next->nextInFocusChain()) {
         if (next->focusPolicy() & Qt::TabFocus && next->isVisible())
             order << next;
     }
-    QCOMPARE(order, (QList<QWidget *>{w->btReset, w->btCalc, w->btChangeSides, w->btText, w->mmPost}));
+    QCOMPARE(order, (QList<QWidget *>{w->btReset, w->btCalc, w->btChangeSides, w->btText, w->mmPost, w->btPlanner}));
 }
 
 void TestWindows::countsSumsAndFooter()
@@ -233,19 +195,19 @@ void TestWindows::countsSumsAndFooter()
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
     for (int c = AmountA; c <= SumUpkD; ++c)
         QCOMPARE(w->Grid->footerText(c), u"0"_qs);
-    Program::typeInto(w->Grid, 0, AmountA, u"10"_qs); // "Кирасир": hire 80, upkeep 35
-    QCOMPARE(Program::shown(w->Grid, 0, SumCostA), u"800"_qs);
-    QCOMPARE(Program::shown(w->Grid, 0, SumUpkA), u"350"_qs);
+    typeInto(w->Grid, 0, AmountA, u"10"_qs); // "Кирасир": hire 80, upkeep 35
+    QCOMPARE(shown(w->Grid, 0, SumCostA), u"800"_qs);
+    QCOMPARE(shown(w->Grid, 0, SumUpkA), u"350"_qs);
     QCOMPARE(w->Grid->footerText(SumCostA), u"800"_qs);
     QCOMPARE(w->Grid->footerText(SumCostD), u"0"_qs);
-    Program::typeInto(w->Grid, 1, AmountA, u"-3"_qs); // "Гусар": hire 50, upkeep 25
-    QCOMPARE(Program::shown(w->Grid, 1, SumCostA), u"-150"_qs);
+    typeInto(w->Grid, 1, AmountA, u"-3"_qs); // "Гусар": hire 50, upkeep 25
+    QCOMPARE(shown(w->Grid, 1, SumCostA), u"-150"_qs);
     QCOMPARE(w->Grid->footerText(SumUpkA), u"275"_qs);
     QCOMPARE(w->Grid->footerText(AmountA), u"7"_qs);
     // A count whose hire sum leaves 32 bits is refused and changes nothing.
-    Program::typeInto(w->Grid, 0, AmountD, u"26843546"_qs);
+    typeInto(w->Grid, 0, AmountD, u"26843546"_qs);
     QCOMPARE(p.errors.size(), 1);
-    QCOMPARE(Program::shown(w->Grid, 0, AmountD), u"0"_qs);
+    QCOMPARE(shown(w->Grid, 0, AmountD), u"0"_qs);
     QCOMPARE(w->Grid->footerText(SumCostD), u"0"_qs);
 }
 
@@ -255,17 +217,17 @@ void TestWindows::buttonsRunTheBattle()
     p.app->fMain->miBattleClick();
     TfBattle *w = p.app->fBattle;
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
-    Program::typeInto(w->Grid, 7, AmountA, u"100"_qs); // "Копейщик" against "Копейщик"
-    Program::typeInto(w->Grid, 7, AmountD, u"100"_qs); // left in edit: the click commits it
+    typeInto(w->Grid, 7, AmountA, u"100"_qs); // "Копейщик" against "Копейщик"
+    typeInto(w->Grid, 7, AmountD, u"100"_qs); // left in edit: the click commits it
     QTest::mouseClick(w->btCalc, Qt::LeftButton);
-    QCOMPARE(Program::shown(w->Grid, 7, LostA), u"80"_qs);
-    QCOMPARE(Program::shown(w->Grid, 7, RestD), u"80"_qs);
+    QCOMPARE(shown(w->Grid, 7, LostA), u"80"_qs);
+    QCOMPARE(shown(w->Grid, 7, RestD), u"80"_qs);
     QCOMPARE(w->Grid->footerText(LostD), u"20"_qs);
 
     // The post keeps the sheet's own order whatever the view's sorting.
     w->mmPost->setPlainText(u"typed by the user"_qs);
     w->GridTV->sortByColumn(Unit, Qt::AscendingOrder);
-    QCOMPARE(Program::shown(w->Grid, 0, Unit), u"Алебардиец"_qs);
+    QCOMPARE(shown(w->Grid, 0, Unit), u"Алебардиец"_qs);
     QTest::mouseClick(w->btText, Qt::LeftButton);
     QStringList lines = w->mmPost->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 12);
@@ -293,16 +255,16 @@ void TestWindows::hireCostAppliesAfterReset()
     TfUnit *units = p.app->fUnit;
     p.app->fMain->miUnitClick();
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
-    Program::typeInto(units->Grid, 8, 12, u"100"_qs); // "Кирасир" hire cost, left in edit
-    Program::typeInto(units->Grid, 8, 0, u"Рыцарь"_qs);
+    typeInto(units->Grid, 8, 12, u"100"_qs); // "Кирасир" hire cost, left in edit
+    typeInto(units->Grid, 8, 0, u"Рыцарь"_qs);
     p.app->fMain->miBattleClick();
-    Program::typeInto(battle->Grid, 0, AmountA, u"2"_qs);
-    QCOMPARE(Program::shown(battle->Grid, 0, SumCostA), u"160"_qs);
-    QCOMPARE(Program::shown(battle->Grid, 0, Unit), u"Кирасир"_qs);
+    typeInto(battle->Grid, 0, AmountA, u"2"_qs);
+    QCOMPARE(shown(battle->Grid, 0, SumCostA), u"160"_qs);
+    QCOMPARE(shown(battle->Grid, 0, Unit), u"Кирасир"_qs);
     QTest::mouseClick(battle->btReset, Qt::LeftButton);
-    QCOMPARE(Program::shown(battle->Grid, 0, Unit), u"Рыцарь"_qs);
-    Program::typeInto(battle->Grid, 0, AmountA, u"2"_qs);
-    QCOMPARE(Program::shown(battle->Grid, 0, SumCostA), u"200"_qs);
+    QCOMPARE(shown(battle->Grid, 0, Unit), u"Рыцарь"_qs);
+    typeInto(battle->Grid, 0, AmountA, u"2"_qs);
+    QCOMPARE(shown(battle->Grid, 0, SumCostA), u"200"_qs);
 }
 
 void TestWindows::tabCyclesThroughTheCalculator()
@@ -312,14 +274,16 @@ void TestWindows::tabCyclesThroughTheCalculator()
     TfBattle *w = p.app->fBattle;
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->GridTV));
-    const QList<QWidget *> order{w->btReset, w->btCalc, w->btChangeSides, w->btText, w->mmPost, w->GridTV};
+    const QList<QWidget *> order{w->btReset, w->btCalc,    w->btChangeSides, w->btText,
+                                 w->mmPost,  w->btPlanner, w->GridTV};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
     QVERIFY(w->mmPost->toPlainText().isEmpty()); // Tab moved on instead of typing into the post
-    // Shift+Tab walks back the same way: from the grid to the text box, and round to the grid again.
-    const QList<QWidget *> back{w->mmPost, w->btText, w->btChangeSides, w->btCalc, w->btReset, w->GridTV};
+    // Shift+Tab walks back the same way: from the grid to the planner's button and the text box, and round to
+    // the grid again.
+    const QList<QWidget *> back{w->btPlanner, w->mmPost, w->btText, w->btChangeSides, w->btCalc, w->btReset, w->GridTV};
     for (QWidget *previous : back) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
@@ -342,13 +306,13 @@ void TestWindows::enterPressesTheFocusedButton()
     p.app->fMain->miBattleClick();
     TfBattle *w = p.app->fBattle;
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
-    Program::typeInto(w->Grid, 7, AmountA, u"100"_qs); // "Копейщик" against "Копейщик"
-    Program::typeInto(w->Grid, 7, AmountD, u"100"_qs);
+    typeInto(w->Grid, 7, AmountA, u"100"_qs); // "Копейщик" against "Копейщик"
+    typeInto(w->Grid, 7, AmountD, u"100"_qs);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->btCalc));
     QTest::keyClick(w->btCalc, key, modifiers);
-    QCOMPARE(Program::shown(w->Grid, 7, LostA), u"80"_qs);
+    QCOMPARE(shown(w->Grid, 7, LostA), u"80"_qs);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(w->btText, key, modifiers);
