@@ -53,7 +53,10 @@ QTableWidget *readOnlyTable(const QStringList &columns, const QString &name)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setTabKeyNavigation(false);
     table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setHighlightSections(false);
     return table;
 }
 
@@ -94,7 +97,7 @@ enum AnswerColumn
 } // namespace
 
 TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
-    : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 560)),
+    : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 600)),
       tblValue(readOnlyTable({QStringLiteral("Атака"), QStringLiteral("Защита")}, QStringLiteral("Стоимость битвы"))),
       lblStrength(new QLabel), lblRule(new QLabel), lblExchange(new QLabel), lblWipeOut(new QLabel),
       lblState(new QLabel), cbReinforce(new QComboBox), cbMeasured(new QComboBox), cbBound(new QComboBox),
@@ -121,8 +124,10 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     tblValue->setSelectionMode(QAbstractItemView::NoSelection);
     tblValue->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     tblValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tblValue->setMinimumHeight(tblValue->horizontalHeader()->sizeHint().height() +
-                               int(measures.size()) * tblValue->verticalHeader()->defaultSectionSize() + 4);
+    tblValue->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tblValue->setFixedHeight(tblValue->horizontalHeader()->sizeHint().height() +
+                             int(measures.size()) * tblValue->verticalHeader()->defaultSectionSize() +
+                             2 * tblValue->frameWidth());
     for (QLabel *label : {lblStrength, lblRule, lblExchange, lblWipeOut, lblState}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -180,7 +185,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     chChart->setAccessibleName(QStringLiteral("График потерь"));
     chChart->setAccessibleDescription(QStringLiteral("Те же точки — на вкладке «Точки»"));
     chChart->setRenderHint(QPainter::Antialiasing);
-    chChart->setMinimumHeight(150);
+    chChart->setMinimumHeight(140);
     tabChart->addTab(chChart, QStringLiteral("График"));
     tabChart->addTab(tblPoints, QStringLiteral("Точки"));
     auto *chartHead = new QHBoxLayout;
@@ -191,9 +196,15 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(valueBox);
-    layout->addWidget(solverBox, 1);
+    layout->addWidget(solverBox, 3);
     layout->addLayout(chartHead);
-    layout->addWidget(tabChart, 1);
+    layout->addWidget(tabChart, 2);
+
+    // The order in which a user asks: the question, the types, the search, the answers, then the chart.
+    QWidget *order[] = {cbReinforce, cbMeasured, cbBound, edPercent, lstTypes, btSolve,
+                        btApply,     tblAnswers, cbChart, tabChart,  tblValue};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     fillTypes();
     setFirstControl(cbReinforce);
@@ -337,6 +348,9 @@ void TfPlanner::showChart()
 {
     auto *chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setFont(font());
+    chart->setTitleFont(font());
+    chart->setMargins(QMargins(4, 4, 4, 4));
     m_points.clear();
     tblPoints->setRowCount(0);
     const int chosen = chosenAnswer();
@@ -382,6 +396,17 @@ void TfPlanner::showChart()
             chart->addSeries(mark);
         }
         chart->createDefaultAxes();
+        for (QAbstractAxis *axis : chart->axes()) {
+            axis->setLabelsFont(font());
+            axis->setTitleFont(font());
+            if (auto *values = qobject_cast<QValueAxis *>(axis)) {
+                values->setLabelFormat(QStringLiteral("%.0f"));
+                values->setTickCount(6);
+            }
+        }
+        const QList<QAbstractAxis *> vertical = chart->axes(Qt::Vertical);
+        if (!vertical.isEmpty() && !money)
+            vertical.first()->setRange(0, 100);
         const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
         if (!horizontal.isEmpty())
             horizontal.first()->setTitleText(QStringLiteral("Добавлено: %1").arg(answer.name));
