@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the optimised program and the benchmark programs, then runs every benchmark:
 #   - per-call times of the calculator's actions (callbench), with the x87 and with the software extended type;
+#   - the planner's answer table, chart curve and value update (planbench), with both types likewise;
 #   - start-up to the first exposed main window, and peak memory, against a bare Qt window (startbench), on the
 #     offscreen platform and on a real X server (Xvfb).
 # Usage: scripts/bench.sh [start-up runs per program, default 30]
@@ -18,9 +19,9 @@ configure() { # $1: build folder, then extra cache settings
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
 }
 configure "$native" -DORVANE_SOFT_EXTENDED=OFF
-cmake --build "$native" --target callbench startbench orvane_bare orvane_startprobe
+cmake --build "$native" --target callbench planbench startbench orvane_bare orvane_startprobe
 configure "$soft" -DORVANE_SOFT_EXTENDED=ON
-cmake --build "$soft" --target callbench
+cmake --build "$soft" --target callbench planbench
 
 echo "== machine"
 echo "cores: $(nproc); CPU: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1);" \
@@ -36,6 +37,10 @@ for what in "resolution, full sheet" "its arithmetic alone"; do
     awk -v s="$(ns "$what" "$out/soft")" -v n="$(ns "$what" "$out/native")" -v w="$what" \
         'BEGIN { printf "software/native, %s: %.2f\n", w, s / n }'
 done
+
+echo "== planner"
+"$native/bench/planbench"
+"$soft/bench/planbench"
 
 echo "== start-up and peak memory"
 "$native/bench/startbench" -n "$runs" -p offscreen "$native/bench/orvane_startprobe" "$native/bench/orvane_bare"
