@@ -40,9 +40,11 @@
 // trunc(round(y)) ≥ trunc(round(x)) + a whenever y ≥ x + a (the rounding to 64 bits is monotone, the spacing of the
 // format only grows, and a tie at x + a goes the same way as at x), so 100·trunc(m·φ) − N·m never decreases from m
 // to m + q: along each residue of m modulo q the goal is a threshold, found by bisection (at least) or at the first
-// count (at most). For φ < N/100 the exact bounds m·φ − 1 < trunc(m·φ) ≤ m·φ·(1 + 2⁻⁶⁴) leave a window of about
-// 100 / (N − 100·φ) counts outside which the goal is proven either way; the window is tried count by count. Only
-// a window wider than the step budget leaves the answer undecided, and the answer then says so.
+// count (at most). For φ < N/100, trunc(m·φ) ≤ m·φ·(1 + 2⁻⁶⁴) and the distance of a double from N/100 settle the
+// goal for every count at once.
+//
+// The search runs the resolution a bounded number of times per type; should it ever need more, the answer says
+// that it is undecided rather than guess.
 
 namespace orvane {
 
@@ -420,38 +422,12 @@ private:
                     best = first + b * q;
             }
         } else {
-            // δ = N − 100·φ > 0; D(m) ∈ (−δ·m − 100, −δ·m + 2⁻²⁵]: outside [start, end] the goal is settled. The
-            // bounds are widened by 2⁻⁴⁰ of their size and 2 counts, far beyond the roundings made here.
-            const long double delta = (X::fromInt64(n100) - X::fromDouble(phi) * X::fromInt64(100)).toDouble();
-            const long double tiny = 0x1p-25L;
-            const auto above = [](long double v) { return v + std::fabs(v) * 0x1p-40L + 2; };
-            const auto below = [](long double v) { return v - std::fabs(v) * 0x1p-40L - 2; };
-            const auto clampM = [&](long double v) {
-                return std::int64_t(
-                    std::clamp<long double>(v, static_cast<long double>(mLo), static_cast<long double>(mHi)));
-            };
-            std::int64_t start = mLo;
-            std::int64_t end = mHi;
-            if (atLeast) {
-                // Met for no m > (tiny − R) / δ.
-                const long double last = above((tiny - static_cast<long double>(R)) / delta);
-                if (last < static_cast<long double>(mLo))
-                    return std::nullopt;
-                end = clampM(std::floor(last));
-            } else {
-                // Met for no m < (−R − 100) / δ, and for every m ≥ (tiny − R) / δ.
-                const long double first = below((-static_cast<long double>(R) - 100) / delta);
-                if (first > static_cast<long double>(mHi))
-                    return std::nullopt;
-                start = clampM(std::floor(first));
-                end = clampM(std::ceil(above((tiny - static_cast<long double>(R)) / delta)));
-            }
-            for (std::int64_t m = start; m <= end; ++m) {
-                if (meets(m)) {
-                    best = m;
-                    break;
-                }
-            }
+            // Every loss of the side is trunc(count × φ) ≤ count × φ × (1 + 2⁻⁶⁴), so 100·L ≤ 100·φ·U·(1 + 2⁻⁶⁴);
+            // and a double φ = M·2⁻ᵉ below N/100 lies at least 2⁻ᵉ/100 > 2⁻⁶⁰·φ below it. So 100·L < N·U for
+            // every count: "at least" is never met, "at most" always.
+            if (atLeast)
+                return std::nullopt;
+            best = mLo;
         }
         if (!best)
             return std::nullopt;
@@ -541,7 +517,7 @@ std::vector<ChartPoint> chartSeries(const BattleInput &input, Side reinforce, in
     std::vector<ChartPoint> series;
     std::int64_t previous = -1;
     for (std::int64_t i = 0; i <= spans; ++i) {
-        const std::int64_t n = std::int64_t((__int128(last) * i + spans / 2) / spans);
+        const std::int64_t n = (last * i + spans / 2) / spans; // last < 2^31, i ≤ points: no overflow
         if (n == previous)
             continue;
         previous = n;

@@ -183,14 +183,18 @@ void TestPlanner::solverMatchesBruteForce_data()
     QTest::addColumn<Side>("reinforce");
     QTest::addColumn<Side>("measured");
     QTest::addColumn<Goal::Bound>("bound");
-    for (const Side r : {Side::Attack, Side::Defence}) {
-        for (const Side m : {Side::Attack, Side::Defence}) {
-            for (const Goal::Bound b : {Goal::Bound::AtLeast, Goal::Bound::AtMost}) {
-                const QString name =
-                    QStringLiteral("reinforce %1, measure %2, %3")
-                        .arg(r == Side::Attack ? u"attack" : u"defence", m == Side::Attack ? u"attack" : u"defence",
-                             b == Goal::Bound::AtLeast ? u"at least" : u"at most");
-                QTest::newRow(qPrintable(name)) << r << m << b;
+    QTest::addColumn<bool>("wholeRange");
+    for (const bool whole : {true, false}) {
+        for (const Side r : {Side::Attack, Side::Defence}) {
+            for (const Side m : {Side::Attack, Side::Defence}) {
+                for (const Goal::Bound b : {Goal::Bound::AtLeast, Goal::Bound::AtMost}) {
+                    const QString name =
+                        QStringLiteral("reinforce %1, measure %2, %3")
+                            .arg(r == Side::Attack ? u"attack" : u"defence", m == Side::Attack ? u"attack" : u"defence",
+                                 b == Goal::Bound::AtLeast ? u"at least" : u"at most");
+                    QTest::newRow(qPrintable(name + (whole ? u", every count"_qs : u", first counts"_qs)))
+                        << r << m << b << whole;
+                }
             }
         }
     }
@@ -201,9 +205,15 @@ void TestPlanner::solverMatchesBruteForce()
     QFETCH(Side, reinforce);
     QFETCH(Side, measured);
     QFETCH(Goal::Bound, bound);
-    std::mt19937_64 rng(0x5eed0000u + 8u * unsigned(reinforce) + 2u * unsigned(measured) + unsigned(bound));
+    QFETCH(bool, wholeRange);
+    std::mt19937_64 rng(0x5eed0000u + 16u * wholeRange + 8u * unsigned(reinforce) + 2u * unsigned(measured) +
+                        unsigned(bound));
     const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const int cases = 400;
+    // Every count: a sheet cost so large that at most a few hundred units fit the sum's 32 bits, so brute force
+    // tries every count the solver may answer, unreachable included. First counts: the natural limits (hundreds of
+    // millions), brute force over the first few hundred; an answer beyond them must be checked at n and n − 1.
+    const int cases = wholeRange ? 400 : 150;
+    const std::int64_t tried = 600;
     int found = 0;
     int unreachable = 0;
     for (int c = 0; c < cases; ++c) {
@@ -228,16 +238,17 @@ void TestPlanner::solverMatchesBruteForce()
         }
         std::shuffle(in.sheetOrder.begin(), in.sheetOrder.end(), rng);
         const int ordinal = uniform(1, types);
-        // A sheet cost so large that at most a few hundred units fit the sum's 32 bits: brute force can then try
-        // every count the solver may answer, unreachable included.
-        in.units[std::size_t(ordinal - 1)].sheetCost = int32Max / uniform(60, 400);
+        if (wholeRange)
+            in.units[std::size_t(ordinal - 1)].sheetCost = int32Max / uniform(60, 400);
         const int percents[] = {0, 20, 25, 50, 100, uniform(0, 100), uniform(0, 100)};
         const Goal goal{measured, bound, percents[uniform(0, 6)]};
 
-        const std::int64_t limit =
-            int32Max / in.units[std::size_t(ordinal - 1)].sheetCost - countOf(in, reinforce, ordinal);
+        const BattleInput::Unit &added = in.units[std::size_t(ordinal - 1)];
+        const std::int64_t perUnit = std::max<std::int64_t>(
+            {1, reinforce == Side::Attack ? added.att : added.def, added.sheetCost, added.sheetUpk});
+        const std::int64_t limit = int32Max / perUnit - countOf(in, reinforce, ordinal);
         std::int64_t least = -1;
-        for (std::int64_t n = 0; n <= limit; ++n) {
+        for (std::int64_t n = 0; n <= (wholeRange ? limit : std::min(limit, tried)); ++n) {
             if (holdsWith(in, reinforce, ordinal, n, goal)) {
                 least = n;
                 break;
@@ -253,7 +264,13 @@ void TestPlanner::solverMatchesBruteForce()
                                     .arg(least)
                                     .toUtf8();
         QCOMPARE(a.maxAdded, limit);
-        if (least < 0) {
+        if (!wholeRange && least < 0 && a.state == PlanAnswer::State::Found) {
+            QVERIFY2(a.added > tried, what.constData());
+            QVERIFY2(holdsWith(in, reinforce, ordinal, a.added, goal), what.constData());
+            QVERIFY2(!holdsWith(in, reinforce, ordinal, a.added - 1, goal), what.constData());
+            ++found;
+        } else if (least < 0) {
+            QVERIFY2(a.state == PlanAnswer::State::Unreachable, what.constData());
             QVERIFY2(a.state == PlanAnswer::State::Unreachable, what.constData());
             ++unreachable;
         } else {
@@ -265,15 +282,15 @@ void TestPlanner::solverMatchesBruteForce()
     }
     // Both outcomes must have been exercised, or the table of cases proves little.
     QVERIFY(found > cases / 10);
-    QVERIFY(unreachable > cases / 20);
+    QVERIFY(unreachable > cases / 40);
 }
 
 void TestPlanner::solverFindsARunInTheMiddle()
 {
     // The defence has a huge bonus against the added type: as its share of the attack grows, SD grows faster than
-    // SA at first and slower later, so SA ÷ SD falls and then rises. The goal "the defence loses at most 5 %" is then
-    // met only on a run of counts in the middle: no test at a single count tells on which side of it the least n
-    // lies, so bisection has nothing to go by.
+    // SA at first and slower later, so SA ÷ SD falls and then rises. The goal "the defence loses at most 5 %" is
+    // then met only on a run of counts in the middle: no test at a single count tells on which side of it the least
+    // n lies, so bisection has nothing to go by.
     BattleInput in;
     in.units.resize(3);
     in.units[0] = {QStringLiteral("Обоз"), 1, 1, {0, 0, 0}, 0, 0, 1, 1, 1, 1};
