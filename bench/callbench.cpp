@@ -7,6 +7,7 @@
 #include "battle/resolution.h"
 #include "catalogue/unittable.h"
 #include "memtable/memtable.h"
+#include "timing.h"
 
 #include <QString>
 
@@ -20,43 +21,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-/// Written with every result that nothing else reads, so the compiler cannot drop the work.
-volatile double sink = 0;
-
-struct Timing
-{
-    double median;
-    double low;
-    double high;
-};
-
-/// Per-call time of f: the loop length is set so one round lasts about 50 ms, then `rounds` rounds are timed.
-Timing timePerCall(const std::function<void()> &f, int rounds)
-{
-    std::uint64_t calls = 1;
-    for (;;) {
-        const auto began = Clock::now();
-        for (std::uint64_t i = 0; i < calls; ++i)
-            f();
-        if (Clock::now() - began >= std::chrono::milliseconds(20))
-            break;
-        calls *= 2;
-    }
-    calls = std::max<std::uint64_t>(calls * 5 / 2, 1);
-
-    std::vector<double> ns;
-    for (int r = 0; r < rounds; ++r) {
-        const auto began = Clock::now();
-        for (std::uint64_t i = 0; i < calls; ++i)
-            f();
-        const std::chrono::duration<double, std::nano> spent = Clock::now() - began;
-        ns.push_back(spent.count() / double(calls));
-    }
-    std::sort(ns.begin(), ns.end());
-    return {ns[ns.size() / 2], ns.front(), ns.back()};
-}
+using orvane::bench::sink;
+using orvane::bench::timePerCall;
+using orvane::bench::Timing;
 
 /// The built-in unit table and a sheet built from it.
 struct Sheet

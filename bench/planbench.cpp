@@ -10,6 +10,7 @@
 #include "planner/goal.h"
 #include "planner/solver.h"
 #include "planner/value.h"
+#include "timing.h"
 
 #include <QString>
 
@@ -23,40 +24,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using orvane::bench::sink;
+using orvane::bench::Timing;
 
-/// Written with every result that nothing else reads, so the compiler cannot drop the work.
-volatile double sink = 0;
-
-/// Median, lowest and highest time of one call in microseconds; short calls are repeated within a run.
-struct Timing
-{
-    double median;
-    double low;
-    double high;
-};
-
+/// Microseconds per call: runs of about 12 ms each.
 Timing time(const std::function<void()> &f, int runs)
 {
-    std::uint64_t calls = 1;
-    for (;;) {
-        const auto began = Clock::now();
-        for (std::uint64_t i = 0; i < calls; ++i)
-            f();
-        if (Clock::now() - began >= std::chrono::milliseconds(5))
-            break;
-        calls *= 2;
-    }
-    std::vector<double> us;
-    for (int r = 0; r < runs; ++r) {
-        const auto began = Clock::now();
-        for (std::uint64_t i = 0; i < calls; ++i)
-            f();
-        const std::chrono::duration<double, std::micro> spent = Clock::now() - began;
-        us.push_back(spent.count() / double(calls));
-    }
-    std::sort(us.begin(), us.end());
-    return {us[us.size() / 2], us.front(), us.back()};
+    const Timing ns = orvane::bench::timePerCall(f, runs, std::chrono::milliseconds(12));
+    return {ns.median / 1000, ns.low / 1000, ns.high / 1000};
 }
 
 /// The built-in unit table and a sheet built from it, with both armies filled.
@@ -104,15 +79,20 @@ int main(int argc, char *argv[])
         PlanRequest request;
     };
     const Table tables[] = {
-        {"wipe out the defence, add to the attack", &mixedInput,
+        {"wipe out the defence, add to the attack",
+         &mixedInput,
          {Side::Attack, {Side::Defence, Goal::Bound::AtLeast, 100}, allTypes}},
-        {"attack loses at most 10 %, add to the attack", &mixedInput,
+        {"attack loses at most 10 %, add to the attack",
+         &mixedInput,
          {Side::Attack, {Side::Attack, Goal::Bound::AtMost, 10}, allTypes}},
-        {"attack loses at least 60 %, add to the defence", &mixedInput,
+        {"attack loses at least 60 %, add to the defence",
+         &mixedInput,
          {Side::Defence, {Side::Attack, Goal::Bound::AtLeast, 60}, allTypes}},
-        {"one-type attack loses at most 20 %, add to the attack", &lopsidedInput,
+        {"one-type attack loses at most 20 %, add to the attack",
+         &lopsidedInput,
          {Side::Attack, {Side::Attack, Goal::Bound::AtMost, 20}, allTypes}},
-        {"one-type attack: defence loses at least 35 %, add to the attack", &lopsidedInput,
+        {"one-type attack: defence loses at least 35 %, add to the attack",
+         &lopsidedInput,
          {Side::Attack, {Side::Defence, Goal::Bound::AtLeast, 35}, allTypes}},
     };
 

@@ -1,5 +1,6 @@
 #include "battle/resolution.h"
 #include "battlefixture.h"
+#include "builtininput.h"
 
 #include <QTest>
 
@@ -21,15 +22,7 @@ struct Side
 
 BattleInput builtInInput(const QList<QPair<int, QPair<qint64, qint64>>> &counts, std::vector<int> order)
 {
-    BattleInput in;
-    for (const UnitType &t : builtInUnitTypes) {
-        BattleInput::Unit u;
-        u.name = QString::fromUtf16(t.name);
-        u.att = t.att;
-        u.def = t.def;
-        u.bonus.assign(t.bonus.begin(), t.bonus.end());
-        in.units.push_back(u);
-    }
+    BattleInput in = test::builtInUnits();
     for (const auto &c : counts) {
         in.units[std::size_t(c.first - 1)].amountA = c.second.first;
         in.units[std::size_t(c.first - 1)].amountD = c.second.second;

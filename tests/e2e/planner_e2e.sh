@@ -10,13 +10,7 @@ program=$(readlink -f "$1")
 source "$(dirname "$(readlink -f "$0")")/../support/xsession.sh"
 xsession_start "$0" "$program"
 
-home=$(mktemp -d)
-log=$(mktemp)
-cleanup_paths+=("$home" "$log")
-xsession_launch "$program" "$home" "$log"
-sleep 0.7 # let the window be exposed before typing
-
-keys() { xdotool key --delay 40 "$@"; }
+xsession_start_program "$program"
 
 # Calculator: 120 "Мечник" (fourth row) attack 100 "Копейщик" (eighth row).
 xsession_menu 2

@@ -11,16 +11,10 @@ program=$(readlink -f "$1")
 source "$(dirname "$(readlink -f "$0")")/../support/xsession.sh"
 xsession_start "$0" "$program"
 
-home=$(mktemp -d)
-log=$(mktemp)
-cleanup_paths+=("$home" "$log")
-xsession_launch "$program" "$home" "$log"
-sleep 0.7 # let the window be exposed before typing
+xsession_start_program "$program"
 
 [ -d "$home/Orvane" ] || fail "settings folder not created"
 [ -z "$(ls -A "$home/Orvane")" ] || fail "settings folder not empty: $(ls -A "$home/Orvane")"
-
-keys() { xdotool key --delay 40 "$@"; }
 
 # Unit types: the grid has the focus; row 2 is "Копейщик", column 2 its attack.
 xsession_menu 1

@@ -11,14 +11,7 @@ xsession_screen=1600x1000x24
 source "$(dirname "$(readlink -f "$0")")/../support/xsession.sh"
 xsession_start "$0" "$program"
 
-start() {
-    home=$(mktemp -d)
-    log=$(mktemp)
-    cleanup_paths+=("$home" "$log")
-    xsession_launch "$program" "$home" "$log"
-    sleep 0.7 # let the window be exposed before typing
-}
-keys() { xdotool key --delay 40 "$@"; }
+start() { xsession_start_program "$program"; }
 
 start
 

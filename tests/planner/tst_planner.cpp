@@ -1,4 +1,5 @@
 #include "battle/resolution.h"
+#include "builtininput.h"
 #include "catalogue/unittable.h"
 #include "errorof.h"
 #include "planner/goal.h"
@@ -20,17 +21,7 @@ constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 /// The built-in unit table, no units on the sheet, the sheet in the order a rebuild gives (ordinal 9 first).
 BattleInput builtIn()
 {
-    BattleInput in;
-    for (const UnitType &t : builtInUnitTypes) {
-        BattleInput::Unit u;
-        u.name = QString::fromUtf16(t.name);
-        u.att = t.att;
-        u.def = t.def;
-        u.bonus.assign(t.bonus.begin(), t.bonus.end());
-        u.cost = u.sheetCost = t.cost;
-        u.upk = u.sheetUpk = t.upk;
-        in.units.push_back(u);
-    }
+    BattleInput in = test::builtInUnits();
     for (int o = unitTypeCount; o >= 1; --o)
         in.sheetOrder.push_back(o);
     return in;

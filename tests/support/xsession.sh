@@ -4,6 +4,9 @@
 #                              the user's desktop; its size is `xsession_screen` (set it before the call)
 #   xsession_launch <program> <settings home> <log>   starts the program with a private settings home
 #                              and sets `app` (its pid) and `win` (its window "TEST"), or fails
+#   xsession_start_program <program>   the same with a fresh settings home and log (`home`, `log`), then waits
+#                              until the window is exposed
+#   keys <key>...              types keys as a user does
 #   xsession_menu <n>          runs the n-th command of the program's menu
 #   xsession_geometry          sets X, Y, WIDTH and HEIGHT to the client area of the window "TEST" on the screen
 #   xsession_pixel <x> <y>     the colour of a pixel of the window "TEST", relative to its client area
@@ -48,6 +51,19 @@ xsession_launch() {
     [ "$(xdotool getwindowpid "$win" 2>/dev/null || echo "$app")" = "$app" ] || fail "the window TEST is not the program's"
     xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 }
+
+# Starts the program with a fresh private settings home (`home`) and log (`log`), both removed at the end, and
+# waits until its window is exposed, so that keys typed next reach it.
+xsession_start_program() {
+    home=$(mktemp -d)
+    log=$(mktemp)
+    cleanup_paths+=("$home" "$log")
+    xsession_launch "$1" "$home" "$log"
+    sleep 0.7
+}
+
+# Types keys with a short pause between them.
+keys() { xdotool key --delay 40 "$@"; }
 
 xsession_menu() {
     xdotool mousemove --window "$win" 25 10 click 1
