@@ -1,5 +1,6 @@
 #include "grid/filterheader.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -202,6 +203,18 @@ QSize FilterHeader::sectionSizeFromContents(int logicalIndex) const
     // Room above the caption for the sort arrow.
     size.setHeight(qMax(size.height(), fontMetrics().height() + 10));
     return size;
+}
+
+void FilterHeader::pressFilterButton(int logicalIndex)
+{
+    if (logicalIndex >= 0 && logicalIndex < count() && !isSectionHidden(logicalIndex))
+        Q_EMIT filterButtonClicked(logicalIndex);
+}
+
+void FilterHeader::contextMenuEvent(QContextMenuEvent *event)
+{
+    Q_EMIT sectionMenuRequested(logicalIndexAt(event->pos()), event->globalPos());
+    event->accept();
 }
 
 void FilterHeader::mousePressEvent(QMouseEvent *event)

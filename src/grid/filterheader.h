@@ -23,9 +23,13 @@ public:
     /// A section's full caption when its label is cut short on screen (shown as its tooltip), else "".
     QString clippedCaption(int logicalIndex) const;
     QSize sizeHint() const override;
+    /// Does what a click on a section's funnel does.
+    void pressFilterButton(int logicalIndex);
 
 Q_SIGNALS:
     void filterButtonClicked(int logicalIndex);
+    /// The context menu of a section was asked for (-1: outside every section).
+    void sectionMenuRequested(int logicalIndex, const QPoint &globalPos);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
@@ -34,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -1,6 +1,9 @@
 #include "grid/filterpopup.h"
 
+#include "grid/accessibility.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,6 +26,9 @@ FilterPopup::FilterPopup(QWidget *parent)
     m_ok->setObjectName(QStringLiteral("filterOk"));
     m_cancel->setObjectName(QStringLiteral("filterCancel"));
     m_list->setUniformItemSizes(true);
+    nameControl(m_list, QStringLiteral("Значения"));
+    // The focus the popup gets when it opens.
+    m_list->setFocus();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -58,6 +64,7 @@ void FilterPopup::setValues(const QStringList &values, const QStringList &allowe
         item->setCheckState(allowed.isEmpty() || allowed.contains(value) ? Qt::Checked : Qt::Unchecked);
     }
     onItemChanged(nullptr);
+    m_list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     const int rows = qMin(int(m_list->count()), 12);
     m_list->setFixedHeight(rows * m_list->sizeHintForRow(0) + 2 * m_list->frameWidth() + 2);
 }
@@ -74,6 +81,20 @@ QStringList FilterPopup::allowedValues() const
             all = false;
     }
     return all ? QStringList() : allowed;
+}
+
+void FilterPopup::keyPressEvent(QKeyEvent *event)
+{
+    // The list leaves Enter to its window; outside a dialog the buttons do too.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        QPushButton *target = focused ? focused : m_ok;
+        if (target->isEnabled())
+            target->click();
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void FilterPopup::onItemChanged(QListWidgetItem *item)

@@ -8,7 +8,8 @@ class QPushButton;
 
 namespace orvane {
 
-/// The list a funnel opens: the column's distinct values with check boxes, "(Все)" first.
+/// The list a funnel opens: the column's distinct values with check boxes, "(Все)" first. It opens with
+/// the keyboard in the list: arrows move, Space checks or clears, Enter is OK, Escape cancels.
 class FilterPopup final : public QFrame
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     QStringList allowedValues() const;
     QListWidget *list() const { return m_list; }
     QPushButton *okButton() const { return m_ok; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 Q_SIGNALS:
     /// OK was pressed; an empty list means "show all".

@@ -1,6 +1,7 @@
 #include "grid/grid.h"
 
 #include "core/error.h"
+#include "grid/accessibility.h"
 #include "grid/filterheader.h"
 #include "grid/filterpopup.h"
 #include "grid/gridfooter.h"
@@ -9,10 +10,12 @@
 #include "grid/rowindicator.h"
 #include "memtable/memtable.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
@@ -26,8 +29,10 @@ namespace orvane {
 Grid::Grid(QWidget *parent)
     : QWidget(parent), m_model(new GridModel(this)), m_proxy(new GridProxy(this)), m_view(new GridView),
       m_header(new FilterHeader), m_indicator(new RowIndicator), m_filterPanel(new QWidget(this)),
-      m_filterLabel(new QLabel), m_filterClear(new QToolButton), m_navigator(new RecordNavigator(this, this))
+      m_filterLabel(new QLabel), m_filterClear(new QToolButton), m_navigator(new RecordNavigator(this, this)),
+      m_sortKey(new QAction(this)), m_filterKey(new QAction(this))
 {
+    installGridAccessibility();
     m_proxy->setSourceModel(m_model);
 
     // A filter that hides the current row makes the view pick another one in the middle of the proxy's
@@ -54,7 +59,10 @@ Grid::Grid(QWidget *parent)
     m_filterLabel->setTextFormat(Qt::PlainText);
     m_filterClear->setObjectName(QStringLiteral("filterClear"));
     m_filterClear->setText(QStringLiteral("×"));
-    m_filterClear->setToolTip(QStringLiteral("Очистить фильтр"));
+    nameIconControl(m_filterClear, QStringLiteral("Очистить фильтр"));
+    nameControl(m_filterPanel, QStringLiteral("Фильтр"));
+    nameControl(m_header, QStringLiteral("Фильтры столбцов"));
+    nameControl(m_indicator, QStringLiteral("Указатель записи"));
     m_filterClear->setAutoRaise(true);
     auto *filter = new QHBoxLayout(m_filterPanel);
     filter->setContentsMargins(2, 1, 2, 1);
@@ -82,6 +90,22 @@ Grid::Grid(QWidget *parent)
     connect(m_header, &FilterHeader::filterButtonClicked, this,
             [this](int column) { guarded([&] { openFilterPopup(column); }); });
     connect(m_filterClear, &QToolButton::clicked, this, [this] { guarded([&] { clearFilter(); }); });
+
+    // The header takes no focus: its sorting and filter are reached from the focused column, by keys and
+    // through the context menu, which also holds the navigator's actions (its buttons take no focus).
+    m_sortKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    m_filterKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    for (QAction *key : {m_sortKey, m_filterKey})
+        key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_view->addActions({m_sortKey, m_filterKey});
+    for (int i = 0; i < RecordNavigator::buttonCount; ++i)
+        m_view->addAction(m_navigator->action(RecordNavigator::Button(i)));
+    connect(m_sortKey, &QAction::triggered, this, [this] { guarded([&] { toggleSort(currentColumn()); }); });
+    connect(m_filterKey, &QAction::triggered, this, [this] { guarded([&] { openFilterPopup(currentColumn()); }); });
+    connect(m_view, &GridView::contextMenuRequested, this,
+            [this](const QPoint &pos) { openContextMenu(currentColumn(), pos); });
+    connect(m_header, &FilterHeader::sectionMenuRequested, this,
+            [this](int column, const QPoint &pos) { openContextMenu(column, pos, false); });
     connect(m_proxy, &GridProxy::conditionsChanged, this, &Grid::refreshFilterPanel);
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_proxy, signal, this, &Grid::refreshState);
@@ -170,6 +194,7 @@ void Grid::setFooterVisible(bool visible)
         m_footer = new GridFooter(
             m_view, [this](int column) { return footerText(column); },
             [this](int column) { return m_model->isNumberColumn(column); });
+        nameControl(m_footer, QStringLiteral("Итоги"));
     }
     m_view->setFooter(visible ? m_footer : nullptr);
 }
@@ -258,6 +283,7 @@ FilterPopup *Grid::openFilterPopup(int column)
         m_popup->close();
     auto *popup = new FilterPopup(this);
     popup->setValues(distinctValues(column), filterValues(column));
+    nameControl(popup, filterButtonName(m_model->headerData(column, Qt::Horizontal).toString()));
     connect(popup, &FilterPopup::accepted, this,
             [this, column](const QStringList &allowed) { guarded([&] { setFilter(column, allowed); }); });
     popup->adjustSize();
@@ -268,6 +294,45 @@ FilterPopup *Grid::openFilterPopup(int column)
     popup->show();
     m_popup = popup;
     return popup;
+}
+
+QString Grid::filterButtonName(const QString &caption)
+{
+    return QStringLiteral("Фильтр: %1").arg(caption);
+}
+
+void Grid::toggleSort(int column)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    const bool again =
+        m_header->sortIndicatorSection() == column && m_header->sortIndicatorOrder() == Qt::AscendingOrder;
+    m_view->sortByColumn(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+QMenu *Grid::openContextMenu(int column, const QPoint &globalPos, bool withNavigator)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (column >= 0 && column < m_model->columnCount()) {
+        const QString caption = m_model->headerData(column, Qt::Horizontal).toString();
+        menu->addAction(QStringLiteral("Сортировать по возрастанию: %1").arg(caption), this,
+                        [this, column] { guarded([&] { m_view->sortByColumn(column, Qt::AscendingOrder); }); });
+        menu->addAction(QStringLiteral("Сортировать по убыванию: %1").arg(caption), this,
+                        [this, column] { guarded([&] { m_view->sortByColumn(column, Qt::DescendingOrder); }); });
+        menu->addAction(filterButtonName(caption) + QStringLiteral("…"), this,
+                        [this, column] { guarded([&] { openFilterPopup(column); }); });
+    }
+    QAction *clear =
+        menu->addAction(QStringLiteral("Очистить фильтр"), this, [this] { guarded([&] { clearFilter(); }); });
+    clear->setEnabled(!m_proxy->conditionColumns().isEmpty());
+    if (withNavigator) {
+        menu->addSeparator();
+        for (int i = 0; i < RecordNavigator::buttonCount; ++i)
+            menu->addAction(m_navigator->action(RecordNavigator::Button(i)));
+    }
+    menu->popup(globalPos);
+    return menu;
 }
 
 bool Grid::commitEditor()
@@ -295,6 +360,12 @@ int Grid::pageRowCount() const
 {
     const int rowHeight = qMax(1, m_indicator->defaultSectionSize());
     return qMax(1, m_view->viewport()->height() / rowHeight);
+}
+
+int Grid::currentColumn() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.column() : firstVisibleColumn();
 }
 
 int Grid::firstVisibleColumn() const
@@ -400,7 +471,7 @@ void Grid::refreshState()
     m_indicator->setMark(markRow, editing);
     m_navigator->updateButtons();
     if (m_footer)
-        m_footer->update();
+        m_footer->refresh();
 }
 
 void Grid::refreshFilterPanel()

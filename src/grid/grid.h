@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QSortFilterProxyModel;
 class QTableView;
 class QToolButton;
@@ -64,8 +66,15 @@ public:
     QWidget *filterPanel() const { return m_filterPanel; }
     /// What a column's filter button offers: its distinct shown values over all rows, in sort order.
     QStringList distinctValues(int column) const;
-    /// Opens the filter list of a column, as a click on its funnel does.
+    /// Opens the filter list of a column, as a click on its funnel does; the list has the keyboard.
     FilterPopup *openFilterPopup(int column);
+    /// The accessible name of a column's filter button and of its list.
+    static QString filterButtonName(const QString &caption);
+    /// Sorts the view by a column as a click on its header does: ascending first, then the other way.
+    void toggleSort(int column);
+    /// Opens the context menu: the column's sorting and filter, then (with the navigator) every action of
+    /// the navigator. Opened from the keyboard too, so nothing of the grid needs the mouse.
+    QMenu *openContextMenu(int column, const QPoint &globalPos, bool withNavigator = true);
 
     /// Puts the text of an open cell editor into its row's edit buffer (the row stays in edit).
     /// False when the value was refused (the refusal has been reported).
@@ -93,6 +102,7 @@ private:
     void refreshFilterPanel();
     void applyMetrics();
     int firstVisibleColumn() const;
+    int currentColumn() const;
 
     QPointer<MemTable> m_table;
     GridModel *m_model;
@@ -106,6 +116,8 @@ private:
     QToolButton *m_filterClear;
     RecordNavigator *m_navigator;
     QPointer<FilterPopup> m_popup;
+    QAction *m_sortKey;
+    QAction *m_filterKey;
     bool m_footerVisible = false;
     /// Set while one side follows the other, so the follower's signal does not move the leader back.
     bool m_syncing = false;

@@ -1,5 +1,8 @@
 #include "grid/gridfooter.h"
 
+#include "grid/accessibleitems.h"
+
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -22,6 +25,15 @@ GridFooter::GridFooter(QTableView *view, TextOf textOf, IsNumber isNumber)
 }
 
 GridFooter::~GridFooter() = default;
+
+void GridFooter::refresh()
+{
+    update();
+    if (!QAccessible::isActive())
+        return;
+    if (auto *items = dynamic_cast<AccessibleItems *>(QAccessible::queryAccessibleInterface(this)))
+        items->announceChanges();
+}
 
 int GridFooter::rowHeight() const
 {

@@ -30,6 +30,9 @@ public:
     QRect cellRect(int column) const;
     /// The text a column's cell shows ("" for a column without a total).
     QString text(int column) const { return m_textOf(column); }
+    QTableView *view() const { return m_view; }
+    /// Paints the totals again and tells a listening screen reader which of them changed.
+    void refresh();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

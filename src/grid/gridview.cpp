@@ -2,6 +2,7 @@
 
 #include "grid/gridfooter.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -114,6 +115,18 @@ void GridView::keyboardSearch(const QString &search)
     Q_UNUSED(search)
 }
 
+void GridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    Q_EMIT contextMenuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : keyboardMenuPos());
+    event->accept();
+}
+
+QPoint GridView::keyboardMenuPos() const
+{
+    const QRect cell = visualRect(currentIndex()).intersected(viewport()->rect());
+    return viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint(0, 0));
+}
+
 bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     QWidget *before = m_delegate->openEditor();
@@ -142,6 +155,14 @@ void GridView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         if (modifiers == Qt::NoModifier && !isEditorOpen()) {
             Q_EMIT cancelRequested();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_F10:
+        // The platform turns the Menu key into a context menu event; Shift+F10 is its other usual key.
+        if (modifiers == Qt::ShiftModifier) {
+            Q_EMIT contextMenuRequested(keyboardMenuPos());
             event->accept();
             return;
         }

@@ -39,6 +39,8 @@ public:
 
 Q_SIGNALS:
     void cancelRequested();
+    /// The context menu was asked for, by the mouse or the keyboard (the Menu key, Shift+F10).
+    void contextMenuRequested(const QPoint &globalPos);
     /// A cell editor opened or closed, or the user changed its text.
     void editorStateChanged();
 
@@ -46,10 +48,13 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void updateGeometries() override;
 
 private:
     void placeFooter();
+    /// Where a menu asked for from the keyboard opens: under the current cell.
+    QPoint keyboardMenuPos() const;
 
     GridDelegate *m_delegate;
     GridFooter *m_footer = nullptr;

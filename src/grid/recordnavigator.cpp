@@ -1,10 +1,12 @@
 #include "grid/recordnavigator.h"
 
 #include "core/error.h"
+#include "grid/accessibility.h"
 #include "grid/grid.h"
 #include "grid/gridview.h"
 #include "memtable/memtable.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +38,22 @@ constexpr std::array<ButtonInfo, RecordNavigator::buttonCount> buttonInfo{{
     {u"btSaveBookmark", u"Запомнить запись"},
     {u"btGotoBookmark", u"Перейти к запомненной записи"},
 }};
+
+/// Keys for what the view's own keys do not do: posting without leaving the row, and the bookmark.
+/// Moving has the view's arrows, Page Up/Down and Ctrl+Home/End; cancelling has Escape.
+QList<QKeySequence> keysOf(Button which)
+{
+    switch (which) {
+    case Button::Post:
+        return {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)};
+    case Button::SaveBookmark:
+        return {QKeySequence(Qt::CTRL | Qt::Key_B)};
+    case Button::GotoBookmark:
+        return {QKeySequence(Qt::CTRL | Qt::Key_G)};
+    default:
+        return {};
+    }
+}
 
 /// A triangle pointing left or right, its flat side at `x`.
 QPainterPath triangle(qreal x, bool right)
@@ -119,14 +137,16 @@ QIcon drawIcon(Button which, const QColor &ink)
 RecordNavigator::RecordNavigator(Grid *grid, QWidget *parent) : QWidget(parent), m_grid(grid)
 {
     setObjectName(QStringLiteral("navigator"));
+    nameControl(this, QStringLiteral("Навигатор записей"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
     layout->setSpacing(0);
     for (int i = 0; i < buttonCount; ++i) {
         const auto which = Button(i);
         auto *button = new QToolButton(this);
+        const QString hint = QString::fromUtf16(buttonInfo[std::size_t(i)].toolTip);
         button->setObjectName(QString::fromUtf16(buttonInfo[std::size_t(i)].objectName));
-        button->setToolTip(QString::fromUtf16(buttonInfo[std::size_t(i)].toolTip));
+        nameIconControl(button, hint);
         button->setIconSize(QSize(16, 16));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -136,6 +156,13 @@ RecordNavigator::RecordNavigator(Grid *grid, QWidget *parent) : QWidget(parent),
         if (which == Button::Last || which == Button::Cancel)
             layout->addSpacing(6);
         m_buttons[std::size_t(i)] = button;
+
+        auto *action = new QAction(hint, this);
+        action->setShortcuts(keysOf(which));
+        // Active while the keyboard is in the grid's view or its cell editor, never in another grid.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, which] { trigger(which); });
+        m_actions[std::size_t(i)] = action;
     }
     updateButtons();
 }
@@ -243,8 +270,11 @@ void RecordNavigator::act(Button which)
 
 void RecordNavigator::updateButtons()
 {
-    for (int i = 0; i < buttonCount; ++i)
-        m_buttons[std::size_t(i)]->setEnabled(canAct(Button(i)));
+    for (int i = 0; i < buttonCount; ++i) {
+        const bool enabled = canAct(Button(i));
+        m_buttons[std::size_t(i)]->setEnabled(enabled);
+        m_actions[std::size_t(i)]->setEnabled(enabled);
+    }
 }
 
 } // namespace orvane

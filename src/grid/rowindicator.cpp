@@ -1,5 +1,6 @@
 #include "grid/rowindicator.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionHeader>
@@ -31,6 +32,18 @@ void RowIndicator::setMark(int row, bool editing)
     m_row = row;
     m_editing = editing;
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString RowIndicator::describe(int row, int rows, bool editing)
+{
+    if (row < 0)
+        return QStringLiteral("Текущей записи нет");
+    const QString current = QStringLiteral("Текущая запись %1 из %2").arg(row + 1).arg(rows);
+    return editing ? current + QStringLiteral(", изменяется") : current;
 }
 
 QSize RowIndicator::sizeHint() const

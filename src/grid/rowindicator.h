@@ -20,6 +20,8 @@ public:
     void setMark(int row, bool editing);
     int markedRow() const { return m_row; }
     bool marksEditing() const { return m_editing; }
+    /// The marks in words, as a screen reader says them: `row` in view order (-1: none) of `rows`.
+    static QString describe(int row, int rows, bool editing);
 
     QSize sizeHint() const override;
 
