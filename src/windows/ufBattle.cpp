@@ -1,6 +1,7 @@
 #include "windows/ufBattle.h"
 
 #include "core/error.h"
+#include "grid/accessibility.h"
 #include "grid/grid.h"
 #include "grid/gridview.h"
 #include "windows/ufMain.h"
@@ -63,6 +64,8 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     Grid->setFooterVisible(true);
     GridTV = Grid->view();
     GridTV->setObjectName(QStringLiteral("GridTV"));
+    nameControl(GridTV, QStringLiteral("Лист битвы"));
+    nameControl(mmPost, QStringLiteral("Текст поста"));
     setFirstControl(GridTV);
     dsMain = Grid->model();
     dsMain->setObjectName(QStringLiteral("dsMain"));

@@ -1,6 +1,7 @@
 #include "windows/ufUnit.h"
 
 #include "catalogue/unittable.h"
+#include "grid/accessibility.h"
 #include "grid/grid.h"
 #include "grid/gridview.h"
 
@@ -30,6 +31,7 @@ TfUnit::TfUnit(TfMain *main)
     Grid->setFooterVisible(false);
     GridTV = Grid->view();
     GridTV->setObjectName(QStringLiteral("GridTV"));
+    nameControl(GridTV, QStringLiteral("Типы юнитов"));
     setFirstControl(GridTV);
 
     auto *layout = new QVBoxLayout(client());
