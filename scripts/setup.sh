@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libboost-dev
     xvfb xauth xdotool xclip x11-utils openbox imagemagick librsvg2-bin desktop-file-utils
     fonts-dejavu-core fonts-wine
+    at-spi2-core dbus-daemon gir1.2-atspi-2.0 python3-gi
 )
 
 missing=()
