@@ -2,6 +2,7 @@
 
 #include "battle/battlesheet.h"
 #include "core/error.h"
+#include "grid/accessibility.h"
 #include "windows/ufBattle.h"
 
 #include <QChart>
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -46,7 +48,7 @@ QTableWidget *readOnlyTable(const QStringList &columns, const QString &name)
 {
     auto *table = new QTableWidget(0, int(columns.size()));
     table->setObjectName(name);
-    table->setAccessibleName(name);
+    nameControl(table, name);
     table->setHorizontalHeaderLabels(columns);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -148,13 +150,13 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     cbBound->addItems({QStringLiteral("не менее"), QStringLiteral("не более")});
     edPercent->setMaxLength(5);
     edPercent->setMaximumWidth(60);
-    lstTypes->setAccessibleName(QStringLiteral("Типы юнитов для добавления"));
+    nameControl(lstTypes, QStringLiteral("Типы юнитов для добавления"));
     for (const auto &[widget, name] :
          std::initializer_list<std::pair<QWidget *, const char16_t *>>{{cbReinforce, u"Усилить"},
                                                                        {cbMeasured, u"Цель"},
                                                                        {cbBound, u"Граница цели"},
                                                                        {edPercent, u"Процент цели"}})
-        widget->setAccessibleName(QString::fromUtf16(name));
+        nameControl(widget, QString::fromUtf16(name));
     auto *question = new QHBoxLayout;
     question->addWidget(new QLabel(QStringLiteral("Усилить")));
     question->addWidget(cbReinforce);
@@ -180,14 +182,16 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 
     // The chart, with its points as a table for whoever cannot see it.
     cbChart->addItems({QStringLiteral("Потери, %"), QStringLiteral("Потери найма")});
-    cbChart->setAccessibleName(QStringLiteral("Что показывает график"));
+    nameControl(cbChart, QStringLiteral("Что показывает график"));
     chChart->setObjectName(QStringLiteral("chChart"));
-    chChart->setAccessibleName(QStringLiteral("График потерь"));
-    chChart->setAccessibleDescription(QStringLiteral("Те же точки — на вкладке «Точки»"));
+    // A picture says nothing to a reader: the same points are a table on the next tab.
+    nameControl(chChart, QStringLiteral("График потерь, его точки — на вкладке «Точки»"));
     chChart->setRenderHint(QPainter::Antialiasing);
     chChart->setMinimumHeight(140);
     tabChart->addTab(chChart, QStringLiteral("График"));
     tabChart->addTab(tblPoints, QStringLiteral("Точки"));
+    if (auto *pages = tabChart->findChild<QStackedWidget *>())
+        nameControl(pages, QStringLiteral("График и его точки"));
     auto *chartHead = new QHBoxLayout;
     chartHead->addWidget(new QLabel(QStringLiteral("График:")));
     chartHead->addWidget(cbChart);

@@ -4,6 +4,7 @@
 #include "program.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
+#include "windows/ufPlanner.h"
 #include "windows/ufUnit.h"
 
 #include <QAccessible>
@@ -21,6 +22,10 @@ namespace {
 
 TfSimple *windowOf(const Program &p, const QString &which)
 {
+    if (which == u"planner"_qs) {
+        p.app->fBattle->btPlannerClick();
+        return p.app->fBattle->planner();
+    }
     return which == u"unit"_qs ? static_cast<TfSimple *>(p.app->fUnit) : p.app->fBattle;
 }
 
@@ -123,7 +128,7 @@ void TestAccess::namesAndRoles_data()
     };
     battle(u"footer"_qs, u"Итоги"_qs, QAccessible::Footer);
     battle(u"mmPost"_qs, u"Текст поста"_qs, QAccessible::EditableText);
-    for (const QString &caption : {u"Сброс"_qs, u"Результат"_qs, u"Поменять стороны"_qs, u"Пост"_qs})
+    for (const QString &caption : {u"Сброс"_qs, u"Результат"_qs, u"Поменять стороны"_qs, u"Пост"_qs, u"Планировщик"_qs})
         battle(u"text:"_qs + caption, caption, QAccessible::PushButton);
 }
 
@@ -149,6 +154,7 @@ void TestAccess::everyControlNamed_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("unit") << u"unit"_qs;
     QTest::newRow("battle") << u"battle"_qs;
+    QTest::newRow("planner") << u"planner"_qs;
 }
 
 void TestAccess::everyControlNamed()
@@ -156,10 +162,20 @@ void TestAccess::everyControlNamed()
     QFETCH(QString, window);
     Program p;
     TfSimple *w = windowOf(p, window);
-    w == p.app->fUnit ? p.app->fMain->miUnitClick() : p.app->fMain->miBattleClick();
+    if (w == p.app->fUnit)
+        p.app->fMain->miUnitClick();
+    else if (w == p.app->fBattle)
+        p.app->fMain->miBattleClick();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    // With a condition set, so that the filter panel and its button are shown too.
-    gridOf(w)->setFilter(0, {gridOf(w)->distinctValues(0).first()});
+    if (auto *planner = qobject_cast<TfPlanner *>(w)) {
+        // With answers and a chart, so that every part of the window has something to say.
+        typeInto(p.app->fBattle->Grid, 7, 4, u"100"_qs); // "Копейщик" defends
+        planner->btSolveClick();
+        QVERIFY(!planner->answers().empty());
+    } else {
+        // With a condition set, so that the filter panel and its button are shown too.
+        gridOf(w)->setFilter(0, {gridOf(w)->distinctValues(0).first()});
+    }
     // Containers and decorations may go without a name; whatever a user reads or works must have one.
     const QList<QAccessible::Role> unnamed{QAccessible::Client, QAccessible::Window, QAccessible::TitleBar,
                                            QAccessible::Grip, QAccessible::Separator};
