@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,11 +27,7 @@
 
 namespace orvane {
 
-Grid::Grid(QWidget *parent)
-    : QWidget(parent), m_model(new GridModel(this)), m_proxy(new GridProxy(this)), m_view(new GridView),
-      m_header(new FilterHeader), m_indicator(new RowIndicator), m_filterPanel(new QWidget(this)),
-      m_filterLabel(new QLabel), m_filterClear(new QToolButton), m_navigator(new RecordNavigator(this, this)),
-      m_sortKey(new QAction(this)), m_filterKey(new QAction(this))
+Grid::Grid(QWidget *parent) : QWidget(parent), m_model(new GridModel(this)), m_proxy(new GridProxy(this))
 {
     installGridAccessibility();
     m_proxy->setSourceModel(m_model);
@@ -44,6 +41,43 @@ Grid::Grid(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++m_proxyChanging; });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] { --m_proxyChanging; });
 
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void Grid::ensureBuilt() const
+{
+    if (!m_view)
+        const_cast<Grid *>(this)->build();
+}
+
+void Grid::showEvent(QShowEvent *event)
+{
+    // A child window that opens minimised passes its contents a show from the window system while it folds
+    // them away; the view waits for a show of the grid itself, when it is really seen.
+    if (!m_view && !event->spontaneous()) {
+        build();
+        // Made while this grid is already shown: its parts show now, not at the next turn of the event loop.
+        m_view->show();
+        m_navigator->show();
+        layout()->activate();
+    }
+    QWidget::showEvent(event);
+}
+
+void Grid::build()
+{
+    // The view and everything around it are made when first needed, mostly when the grid is first shown: a
+    // window that starts minimised shows none of it, and building it is most of what starting costs.
+    m_view = new GridView;
+    m_header = new FilterHeader;
+    m_indicator = new RowIndicator;
+    m_filterPanel = new QWidget(this);
+    m_filterLabel = new QLabel;
+    m_filterClear = new QToolButton;
+    m_sortKey = new QAction(this);
+    m_filterKey = new QAction(this);
     m_view->setHorizontalHeader(m_header);
     m_view->setVerticalHeader(m_indicator);
     m_view->setModel(m_proxy);
@@ -71,17 +105,16 @@ Grid::Grid(QWidget *parent)
     filter->addWidget(m_filterLabel, 1);
     m_filterPanel->setVisible(false);
 
+    m_navigator = new RecordNavigator(this, this);
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addWidget(m_navigator);
     bottom->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(m_filterPanel);
-    layout->addLayout(bottom);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    box->addWidget(m_view, 1);
+    box->addWidget(m_filterPanel);
+    box->addLayout(bottom);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { onViewCurrentChanged(current); });
@@ -113,14 +146,22 @@ Grid::Grid(QWidget *parent)
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &Grid::refreshState);
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &Grid::refreshState);
 
+    m_indicator->setIndicatorWidth(m_indicatorWidth);
+    if (m_footerVisible)
+        setFooterVisible(true);
     applyMetrics();
+    syncViewToTable();
+    refreshState();
+    refreshFilterPanel();
+    Q_EMIT built(m_view);
 }
 
 Grid::~Grid()
 {
     // The children go after this object's own part: what they signal on the way out must not reach it.
-    for (const QObject *sender : std::initializer_list<const QObject *>{
-             m_view, m_view->selectionModel(), m_proxy, m_model, m_header, m_filterClear, m_table.data()}) {
+    for (const QObject *sender :
+         std::initializer_list<const QObject *>{m_view, m_view ? m_view->selectionModel() : nullptr, m_proxy, m_model,
+                                                m_header, m_filterClear, m_table.data()}) {
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
     }
@@ -128,7 +169,26 @@ Grid::~Grid()
 
 GridView *Grid::view() const
 {
+    ensureBuilt();
     return m_view;
+}
+
+RecordNavigator *Grid::navigator() const
+{
+    ensureBuilt();
+    return m_navigator;
+}
+
+GridFooter *Grid::footer() const
+{
+    ensureBuilt();
+    return m_footer;
+}
+
+QWidget *Grid::filterPanel() const
+{
+    ensureBuilt();
+    return m_filterPanel;
 }
 
 QSortFilterProxyModel *Grid::proxy() const
@@ -138,16 +198,19 @@ QSortFilterProxyModel *Grid::proxy() const
 
 void Grid::setTable(MemTable *table, QList<GridColumn> columns)
 {
-    m_view->dropEditor();
+    if (m_view)
+        m_view->dropEditor();
     if (m_popup)
         m_popup->close();
     m_model->setTable(table, std::move(columns));
     if (m_table)
         disconnect(m_table, nullptr, this, nullptr);
     m_table = table;
-    m_navigator->clearBookmark();
+    if (m_navigator)
+        m_navigator->clearBookmark();
     m_proxy->clearConditions();
-    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    if (m_header)
+        m_header->setSortIndicator(-1, Qt::AscendingOrder);
     if (m_table) {
         // Connected after the model, so the model has followed a reset when these run.
         connect(m_table, &MemTable::currentRowChanged, this, &Grid::onTableCurrentRowChanged);
@@ -162,6 +225,8 @@ void Grid::setTable(MemTable *table, QList<GridColumn> columns)
 
 void Grid::applyMetrics()
 {
+    if (!m_view)
+        return;
     const QFontMetrics metrics(m_view->font());
     m_indicator->setDefaultSectionSize(metrics.height() + 6);
     m_indicator->setMinimumSectionSize(metrics.height() + 2);
@@ -179,17 +244,21 @@ void Grid::changeEvent(QEvent *event)
 
 int Grid::defaultColumnWidth() const
 {
-    return QFontMetrics(m_view->font()).horizontalAdvance(QStringLiteral("0000000000")) + 12;
+    return QFontMetrics(m_view ? m_view->font() : font()).horizontalAdvance(QStringLiteral("0000000000")) + 12;
 }
 
 void Grid::setIndicatorWidth(int px)
 {
-    m_indicator->setIndicatorWidth(px);
+    m_indicatorWidth = px;
+    if (m_indicator)
+        m_indicator->setIndicatorWidth(px);
 }
 
 void Grid::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
+    if (!m_view)
+        return; // made with the view
     if (visible && !m_footer) {
         m_footer = new GridFooter(
             m_view, [this](int column) { return footerText(column); },
@@ -277,6 +346,7 @@ QStringList Grid::distinctValues(int column) const
 
 FilterPopup *Grid::openFilterPopup(int column)
 {
+    ensureBuilt();
     if (column < 0 || column >= m_model->columnCount())
         return nullptr;
     if (m_popup)
@@ -303,6 +373,7 @@ QString Grid::filterButtonName(const QString &caption)
 
 void Grid::toggleSort(int column)
 {
+    ensureBuilt();
     if (column < 0 || column >= m_model->columnCount())
         return;
     const bool again =
@@ -312,6 +383,7 @@ void Grid::toggleSort(int column)
 
 QMenu *Grid::openContextMenu(int column, const QPoint &globalPos, bool withNavigator)
 {
+    ensureBuilt();
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (column >= 0 && column < m_model->columnCount()) {
@@ -337,17 +409,25 @@ QMenu *Grid::openContextMenu(int column, const QPoint &globalPos, bool withNavig
 
 bool Grid::commitEditor()
 {
-    return m_view->commitEditor();
+    return !m_view || m_view->commitEditor();
 }
 
 int Grid::currentViewRow() const
 {
+    if (!m_view) {
+        // Not shown yet: the view will start on the table's current row.
+        const int row = m_table ? m_table->currentRow() : -1;
+        if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+            return -1;
+        return m_proxy->mapFromSource(m_model->index(row, 0)).row();
+    }
     const QModelIndex current = m_view->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
 void Grid::setCurrentViewRow(int row)
 {
+    ensureBuilt();
     if (row < 0 || row >= m_proxy->rowCount())
         return;
     const QModelIndex current = m_view->currentIndex();
@@ -358,18 +438,22 @@ void Grid::setCurrentViewRow(int row)
 
 int Grid::pageRowCount() const
 {
+    ensureBuilt();
     const int rowHeight = qMax(1, m_indicator->defaultSectionSize());
     return qMax(1, m_view->viewport()->height() / rowHeight);
 }
 
 int Grid::currentColumn() const
 {
+    ensureBuilt();
     const QModelIndex current = m_view->currentIndex();
     return current.isValid() ? current.column() : firstVisibleColumn();
 }
 
 int Grid::firstVisibleColumn() const
 {
+    if (!m_header)
+        return 0;
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
         if (!m_header->isSectionHidden(logical))
@@ -418,7 +502,8 @@ void Grid::onTableCurrentRowChanged()
 
 void Grid::onTableReset()
 {
-    m_navigator->clearBookmark();
+    if (m_navigator)
+        m_navigator->clearBookmark();
     syncViewToTable();
     refreshState();
 }
@@ -431,7 +516,7 @@ void Grid::onCancelRequested()
 
 void Grid::syncViewToTable()
 {
-    if (!m_table)
+    if (!m_table || !m_view)
         return;
     const int row = m_table->currentRow();
     QModelIndex target;
@@ -468,6 +553,8 @@ void Grid::refreshState()
             markRow = m_proxy->mapFromSource(m_model->index(row, 0)).row();
         editing = m_table->state() == TableState::Edit;
     }
+    if (!m_view)
+        return;
     m_indicator->setMark(markRow, editing);
     m_navigator->updateButtons();
     if (m_footer)
@@ -476,6 +563,8 @@ void Grid::refreshState()
 
 void Grid::refreshFilterPanel()
 {
+    if (!m_view)
+        return;
     const QString text = filterText();
     m_filterLabel->setText(text);
     m_filterPanel->setVisible(!text.isEmpty());

@@ -42,15 +42,17 @@ public:
     void setTable(MemTable *table, QList<GridColumn> columns);
     MemTable *table() const { return m_table; }
 
+    /// The table view. The view and all around it are made when the grid is first shown, or first asked
+    /// for here (so are navigator(), footer() and filterPanel()).
     GridView *view() const;
     GridModel *model() const { return m_model; }
     QSortFilterProxyModel *proxy() const;
-    RecordNavigator *navigator() const { return m_navigator; }
+    RecordNavigator *navigator() const;
 
     void setIndicatorWidth(int px);
     void setFooterVisible(bool visible);
     bool isFooterVisible() const { return m_footerVisible; }
-    GridFooter *footer() const { return m_footer; }
+    GridFooter *footer() const;
     /// The footer's text for a column: the total of its shown values over the rows the view shows,
     /// or "" for a column without a total.
     QString footerText(int column) const;
@@ -63,7 +65,7 @@ public:
     QStringList filterValues(int column) const;
     /// The condition as the filter panel shows it; empty when no condition is set.
     QString filterText() const;
-    QWidget *filterPanel() const { return m_filterPanel; }
+    QWidget *filterPanel() const;
     /// What a column's filter button offers: its distinct shown values over all rows, in sort order.
     QStringList distinctValues(int column) const;
     /// Opens the filter list of a column, as a click on its funnel does; the list has the keyboard.
@@ -89,10 +91,17 @@ public:
     /// How many rows one page of the view holds.
     int pageRowCount() const;
 
+Q_SIGNALS:
+    /// The view and all around it have just been made.
+    void built(orvane::GridView *view);
+
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void build();
+    void ensureBuilt() const;
     void onViewCurrentChanged(const QModelIndex &current);
     void onTableCurrentRowChanged();
     void onTableReset();
@@ -107,18 +116,19 @@ private:
     QPointer<MemTable> m_table;
     GridModel *m_model;
     GridProxy *m_proxy;
-    GridView *m_view;
-    FilterHeader *m_header;
-    RowIndicator *m_indicator;
+    GridView *m_view = nullptr;
+    FilterHeader *m_header = nullptr;
+    RowIndicator *m_indicator = nullptr;
     GridFooter *m_footer = nullptr;
-    QWidget *m_filterPanel;
-    QLabel *m_filterLabel;
-    QToolButton *m_filterClear;
-    RecordNavigator *m_navigator;
+    QWidget *m_filterPanel = nullptr;
+    QLabel *m_filterLabel = nullptr;
+    QToolButton *m_filterClear = nullptr;
+    RecordNavigator *m_navigator = nullptr;
     QPointer<FilterPopup> m_popup;
-    QAction *m_sortKey;
-    QAction *m_filterKey;
+    QAction *m_sortKey = nullptr;
+    QAction *m_filterKey = nullptr;
     bool m_footerVisible = false;
+    int m_indicatorWidth = 12;
     /// Set while one side follows the other, so the follower's signal does not move the leader back.
     bool m_syncing = false;
     /// Above zero while the proxy is in the middle of moving or removing rows.

@@ -62,11 +62,7 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     }
     Grid->setTable(&mdMain, defs);
     Grid->setFooterVisible(true);
-    GridTV = Grid->view();
-    GridTV->setObjectName(QStringLiteral("GridTV"));
-    nameControl(GridTV, QStringLiteral("Лист битвы"));
     nameControl(mmPost, QStringLiteral("Текст поста"));
-    setFirstControl(GridTV);
     dsMain = Grid->model();
     dsMain->setObjectName(QStringLiteral("dsMain"));
 
@@ -79,12 +75,19 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     layout->addWidget(Grid, 1);
     layout->addWidget(pnlBot);
 
-    QWidget::setTabOrder(GridTV, btReset);
-    QWidget::setTabOrder(btReset, btCalc);
-    QWidget::setTabOrder(btCalc, btChangeSides);
-    QWidget::setTabOrder(btChangeSides, btText);
-    QWidget::setTabOrder(btText, mmPost);
-    QWidget::setTabOrder(mmPost, btPlanner);
+    // The view is made when the window is first restored (or first asked for); the focus order starts there.
+    connect(Grid, &orvane::Grid::built, this, [this](GridView *view) {
+        GridTV = view;
+        GridTV->setObjectName(QStringLiteral("GridTV"));
+        nameControl(GridTV, QStringLiteral("Лист битвы"));
+        setFirstControl(GridTV);
+        QWidget::setTabOrder(GridTV, btReset);
+        QWidget::setTabOrder(btReset, btCalc);
+        QWidget::setTabOrder(btCalc, btChangeSides);
+        QWidget::setTabOrder(btChangeSides, btText);
+        QWidget::setTabOrder(btText, mmPost);
+        QWidget::setTabOrder(mmPost, btPlanner);
+    });
     // Tab in the text box moves on like everywhere else instead of typing a tab.
     mmPost->setTabChangesFocus(true);
 

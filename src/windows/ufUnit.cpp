@@ -29,10 +29,13 @@ TfUnit::TfUnit(TfMain *main)
     Grid->setTable(&mdMain, columns);
     Grid->setIndicatorWidth(12);
     Grid->setFooterVisible(false);
-    GridTV = Grid->view();
-    GridTV->setObjectName(QStringLiteral("GridTV"));
-    nameControl(GridTV, QStringLiteral("Типы юнитов"));
-    setFirstControl(GridTV);
+    // The view is made when the window is first restored (or first asked for).
+    connect(Grid, &orvane::Grid::built, this, [this](GridView *view) {
+        GridTV = view;
+        GridTV->setObjectName(QStringLiteral("GridTV"));
+        nameControl(GridTV, QStringLiteral("Типы юнитов"));
+        setFirstControl(GridTV);
+    });
 
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(0, 0, 0, 0);

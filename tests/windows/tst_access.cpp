@@ -139,6 +139,11 @@ void TestAccess::namesAndRoles()
     QFETCH(QString, name);
     QFETCH(int, role);
     Program p;
+    // The window open, as a reader finds it; a minimised one makes its grid when a reader first asks.
+    if (window == u"unit"_qs)
+        p.app->fMain->miUnitClick();
+    else if (window == u"battle"_qs)
+        p.app->fMain->miBattleClick();
     QWidget *control = find(windowOf(p, window), selector);
     QVERIFY(control);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);

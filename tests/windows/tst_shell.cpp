@@ -31,6 +31,7 @@ class TestShell : public QObject
 
 private Q_SLOTS:
     void startUp();
+    void gridsMadeWhenFirstSeen();
     void closeMinimises();
     void menuBringsForward_data();
     void menuBringsForward();
@@ -42,6 +43,25 @@ private Q_SLOTS:
     void errorBoxShowsTheMessage_data();
     void errorBoxShowsTheMessage();
 };
+
+void TestShell::gridsMadeWhenFirstSeen()
+{
+    Program s;
+    // Both children are minimised: their grids' views are not made yet, but the sheet is built.
+    QVERIFY(!s.app->fUnit->GridTV);
+    QVERIFY(!s.app->fBattle->GridTV);
+    QCOMPARE(s.app->fBattle->mdMain.rowCount(), 9);
+    QCOMPARE(s.app->fBattle->Grid->footerText(1), u"0"_qs);
+
+    // Restored, the calculator shows its view on the table's current row, with the focus in it.
+    s.app->fMain->miBattleClick();
+    QVERIFY(s.app->fBattle->GridTV);
+    QVERIFY(s.app->fBattle->GridTV->isVisible());
+    QCOMPARE(s.app->fBattle->Grid->currentViewRow(), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s.app->fBattle->GridTV));
+    QVERIFY(!s.app->fUnit->GridTV);
+    QVERIFY(s.errors.isEmpty());
+}
 
 void TestShell::startUp()
 {
