@@ -3,7 +3,6 @@
 #include "battle/battlesheet.h"
 #include "windows/ufSimple.h"
 
-
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
