@@ -17,6 +17,7 @@
 
 using namespace orvane;
 using orvane::test::Program;
+using orvane::test::typeInto;
 
 namespace {
 
@@ -68,20 +69,6 @@ QList<QAccessibleInterface *> walk(QAccessibleInterface *root)
             out << walk(child);
     }
     return out;
-}
-
-/// Types into a cell as a user does: click, keys, Enter.
-void typeInto(orvane::Grid *grid, int row, int column, const QString &text)
-{
-    QTableView *view = grid->view();
-    const QModelIndex index = grid->proxy()->mapFromSource(grid->model()->index(row, column));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
-        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
-    }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
 }
 
 } // namespace
