@@ -4,6 +4,7 @@
 #include "grid/gridview.h"
 #include "grid/rowindicator.h"
 #include "gridfixture.h"
+#include "gridwindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,34 +22,13 @@ using namespace orvane::test;
 
 namespace {
 
-using Nav = RecordNavigator::Button;
-
-/// The grid over the small unit table in a window, with a line edit after it, driven by keys alone.
-struct Window
+/// The grid's window, driven by keys alone.
+struct Window : GridWindow
 {
-    UnitTable u;
-    ReportedErrors errors;
-    QWidget window;
-    Grid *grid = new Grid;
-    QLineEdit *after = new QLineEdit;
-
-    Window()
-    {
-        u.addThree();
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        layout->addWidget(after);
-        grid->setTable(&u.t, UnitTable::columns());
-        grid->setFooterVisible(true);
-        window.resize(520, 320);
-    }
-
     /// Shows the window with the keyboard in the grid, on the first row's cell of `column`.
     bool show(int column = UnitTable::Name)
     {
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!GridWindow::show())
             return false;
         grid->view()->setFocus();
         grid->view()->setCurrentIndex(grid->proxy()->index(0, column));
@@ -63,19 +43,6 @@ struct Window
             target = QApplication::focusWidget();
         QTest::keyClick(target, k, modifiers);
         QCoreApplication::processEvents();
-    }
-    static void type(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
-    QString cell(int viewRow, int column) const { return grid->proxy()->index(viewRow, column).data().toString(); }
-    QStringList shownNames() const
-    {
-        QStringList out;
-        for (int r = 0; r < grid->proxy()->rowCount(); ++r)
-            out << cell(r, UnitTable::Name);
-        return out;
     }
 };
 
