@@ -66,6 +66,10 @@ private:
     QList<QAccessibleInterface *> children() const
     {
         const auto *grid = static_cast<const Grid *>(widget());
+        // A grid not yet seen has no parts to read, and asking for them must not make them: a reader may ask
+        // at any moment, also while the window is going away.
+        if (!grid->isBuilt())
+            return {};
         QList<QWidget *> parts{grid->view(), grid->view()->verticalHeader(), grid->view()->horizontalHeader()};
         if (grid->isFooterVisible() && grid->footer())
             parts << grid->footer();

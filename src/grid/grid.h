@@ -45,6 +45,8 @@ public:
     /// The table view. The view and all around it are made when the grid is first shown, or first asked
     /// for here (so are navigator(), footer() and filterPanel()).
     GridView *view() const;
+    /// Whether the view has been made yet.
+    bool isBuilt() const { return m_view != nullptr; }
     GridModel *model() const { return m_model; }
     QSortFilterProxyModel *proxy() const;
     RecordNavigator *navigator() const;
