@@ -32,13 +32,7 @@ sleep 0.3
 
 # Back in the calculator: "Результат" (Enter), then "Пост" and the post from the text box.
 xsession_menu 2
-keys Tab Tab Return
-sleep 0.2
-keys Tab Tab space
-sleep 0.2
-keys Tab ctrl+a ctrl+c
-sleep 0.3
-post=$(xclip -o -selection clipboard)
+xsession_result_and_post
 
 cell() { printf '[td id=oknt_bt align=center][COLOR=%s]%s[/COLOR][/td]' "$1" "$2"; }
 # The defence is wiped out: all 100 "Копейщик" lost, none left.

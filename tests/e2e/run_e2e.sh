@@ -32,13 +32,7 @@ xdotool type --delay 60 "100"
 keys Return
 # Tab leaves the grid for "Сброс", then "Результат" (pressed with Enter); then "Поменять стороны", "Пост" and the
 # text box.
-keys Tab Tab Return
-sleep 0.2
-keys Tab Tab space
-sleep 0.2
-keys Tab ctrl+a ctrl+c
-sleep 0.3
-post=$(xclip -o -selection clipboard)
+xsession_result_and_post
 
 # Attack 4 × 100 against defence 4 × 100: equal strengths, each side loses a fifth.
 expected='[tr][td id=oknt_bt align=center]Копейщик[/td][td id=oknt_bt align=center][COLOR=orange]100[/COLOR][/td][td id=oknt_bt align=center][COLOR=green]100[/COLOR][/td][td id=oknt_bt align=center][COLOR=orange]20[/COLOR][/td][td id=oknt_bt align=center][COLOR=green]20[/COLOR][/td][td id=oknt_bt align=center][COLOR=orange]80[/COLOR][/td][td id=oknt_bt align=center][COLOR=green]80[/COLOR][/td][/tr]'

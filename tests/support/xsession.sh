@@ -7,6 +7,7 @@
 #   xsession_start_program <program>   the same with a fresh settings home and log (`home`, `log`), then waits
 #                              until the window is exposed
 #   keys <key>...              types keys as a user does
+#   xsession_result_and_post   from the calculator's grid: "Результат", "Пост", the post into `post`
 #   xsession_menu <n>          runs the n-th command of the program's menu
 #   xsession_geometry          sets X, Y, WIDTH and HEIGHT to the client area of the window "TEST" on the screen
 #   xsession_pixel <x> <y>     the colour of a pixel of the window "TEST", relative to its client area
@@ -64,6 +65,18 @@ xsession_start_program() {
 
 # Types keys with a short pause between them.
 keys() { xdotool key --delay 40 "$@"; }
+
+# With the calculator's grid focused: presses "Результат" with Enter, then "Пост", and copies the post from the
+# text box into `post`.
+xsession_result_and_post() {
+    keys Tab Tab Return
+    sleep 0.2
+    keys Tab Tab space
+    sleep 0.2
+    keys Tab ctrl+a ctrl+c
+    sleep 0.3
+    post=$(xclip -o -selection clipboard)
+}
 
 xsession_menu() {
     xdotool mousemove --window "$win" 25 10 click 1
