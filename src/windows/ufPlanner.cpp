@@ -250,7 +250,13 @@ void TfPlanner::fillTypes()
 void TfPlanner::RefreshValue()
 {
     try {
-        m_value = battleValue(m_battle.PeekInput());
+        const BattleInput input = m_battle.PeekInput();
+        m_value = battleValue(input);
+        // A unit type renamed in its window is listed by its new name; what is checked stays checked.
+        for (int i = 0; i < lstTypes->count() && std::size_t(i) < input.units.size(); ++i) {
+            if (lstTypes->item(i)->text() != input.units[std::size_t(i)].name)
+                lstTypes->item(i)->setText(input.units[std::size_t(i)].name);
+        }
     } catch (const Error &e) {
         m_value = BattleValue{};
         m_value.state = BattleValue::State::Refused;

@@ -3,6 +3,7 @@
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
+#include "windows/ufUnit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -115,6 +116,13 @@ void TestPlannerWindow::valueFollowsTheSheet()
     // A swap is followed too: the attack now has the 12,500.
     p.app->fBattle->btChangeSidesClick();
     QCOMPARE(planner->tblValue->item(0, 0)->text(), QStringLiteral("12500"));
+    // A unit type renamed in its window is listed by its new name, still checked.
+    MemTable &units = p.app->fUnit->mdMain;
+    units.moveTo(8);
+    units.setText(QStringLiteral("NAME"), QStringLiteral("Рыцарь"));
+    units.post();
+    QCOMPARE(planner->lstTypes->item(8)->text(), QStringLiteral("Рыцарь"));
+    QCOMPARE(planner->lstTypes->item(8)->checkState(), Qt::Checked);
     // And a reset.
     p.app->fBattle->btResetClick();
     QCOMPARE(planner->tblValue->item(0, 0)->text(), QStringLiteral("0"));
