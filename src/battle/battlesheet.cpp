@@ -3,6 +3,8 @@
 #include "battle/forumpost.h"
 #include "core/error.h"
 
+#include <QScopedValueRollback>
+
 #include <limits>
 
 namespace orvane {
@@ -44,6 +46,88 @@ BattleSheet::BattleSheet(MemTable *unitTable) : m_unitTable(unitTable)
     mdMain.setChangeHandler(QStringLiteral("AMOUNT_D"), handler);
     mdMain.open();
     mdUnit.open();
+    m_base = mdMain.shownSnapshot();
+    // A row the user commits (leaving it, Ctrl+Enter, the navigator) is a step; commits made by an operation of
+    // this class belong to that operation's step.
+    QObject::connect(&mdMain, &MemTable::stateChanged, &mdMain, [this](TableState state) {
+        if (state == TableState::Browse && m_stepDepth == 0 && !m_restoring)
+            recordShown();
+    });
+}
+
+BattleSheet::StepScope::StepScope(BattleSheet &sheet) : m_sheet(sheet)
+{
+    if (m_sheet.m_stepDepth++ == 0)
+        m_sheet.recordShown();
+}
+
+BattleSheet::StepScope::~StepScope()
+{
+    // A refused operation changes nothing of its own, but it may have committed the user's open edit first.
+    if (--m_sheet.m_stepDepth == 0)
+        m_sheet.recordShown();
+}
+
+void BattleSheet::recordShown()
+{
+    MemTable::Snapshot shown = mdMain.shownSnapshot();
+    if (shown == m_base)
+        return;
+    MemTable::Snapshot before = std::exchange(m_base, std::move(shown));
+    pushStep(std::move(before), m_base);
+}
+
+void BattleSheet::pushStep(MemTable::Snapshot before, MemTable::Snapshot after)
+{
+    m_undo.push_back({std::move(before), std::move(after)});
+    if (m_undo.size() > undoLimit)
+        m_undo.pop_front();
+    m_redo.clear();
+}
+
+bool BattleSheet::canUndo() const
+{
+    return !m_undo.empty() || mdMain.shownSnapshot() != m_base;
+}
+
+bool BattleSheet::canRedo() const
+{
+    return !m_redo.empty() && mdMain.shownSnapshot() == m_base;
+}
+
+void BattleSheet::undo()
+{
+    recordShown();
+    if (m_undo.empty())
+        return;
+    Step step = std::move(m_undo.back());
+    m_undo.pop_back();
+    restoreSheet(step.before);
+    m_redo.push_back(std::move(step));
+}
+
+void BattleSheet::redo()
+{
+    if (!canRedo())
+        return;
+    Step step = std::move(m_redo.back());
+    m_redo.pop_back();
+    restoreSheet(step.after);
+    m_undo.push_back(std::move(step));
+}
+
+void BattleSheet::clearUndo()
+{
+    m_undo.clear();
+    m_redo.clear();
+    m_base = mdMain.shownSnapshot();
+}
+
+void BattleSheet::restoreSheet(const MemTable::Snapshot &snapshot)
+{
+    const QScopedValueRollback restoring(m_restoring, true);
+    mdMain.restore(snapshot);
+    m_base = snapshot;
 }
 
 void BattleSheet::RefreshSnapshot()
@@ -91,6 +175,7 @@ void BattleSheet::RefreshSnapshot()
 
 void BattleSheet::RebuildSheet()
 {
+    const StepScope step(*this);
     mdMain.close();
     mdMain.open();
     RefreshSnapshot();
@@ -149,6 +234,7 @@ const BattleSheet::SnapshotFields &BattleSheet::snapshotFields(int bonusCount)
 
 void BattleSheet::ChangeSides()
 {
+    const StepScope step(*this);
     const int amountA = m_sheet.amountA;
     const int amountD = m_sheet.amountD;
     for (mdMain.first(); !mdMain.eof(); mdMain.next()) {
@@ -163,6 +249,7 @@ void BattleSheet::ChangeSides()
 
 void BattleSheet::Calculate()
 {
+    const StepScope step(*this);
     const BattleInput input = ReadInput();
     const BattleOutcome outcome = computeOutcome(input);
     if (!outcome.stopped)
@@ -171,6 +258,7 @@ void BattleSheet::Calculate()
 
 BattleInput BattleSheet::ReadInput()
 {
+    const StepScope step(*this);
     if (m_unitTable && m_unitTable->isEditing())
         m_unitTable->post();
     RefreshSnapshot();
@@ -277,6 +365,7 @@ BattleInput BattleSheet::PeekInput() const
 
 void BattleSheet::WriteResults(const BattleInput &input, const BattleOutcome &outcome)
 {
+    const StepScope step(*this);
     // Every result is worked out before the first one is written, so no refusal leaves a half-written sheet.
     const std::vector<RowResult> results = rowResults(input, outcome);
     std::size_t i = 0;

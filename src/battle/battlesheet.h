@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cstddef>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -48,7 +50,55 @@ public:
 
     MemTable *unitTable() const { return m_unitTable; }
 
+    // Undo. Every change to the sheet is a step: a reset, a swap, a run, a row the user committed, and whatever
+    // runs inside recordStep(). A step holds the whole sheet as shown before and after it, so taking it back puts
+    // back every value in its stored order, whatever the step did.
+
+    /// The steps kept; older ones are forgotten.
+    static constexpr std::size_t undoLimit = 500;
+    /// Runs `action` (which may throw) as one step, or as part of the step already running. What the sheet shows
+    /// before it and differs from the last step (a typed count not yet committed) becomes a step of its own first.
+    template <typename F> void recordStep(F &&action)
+    {
+        StepScope scope(*this);
+        std::forward<F>(action)();
+    }
+    bool canUndo() const;
+    bool canRedo() const;
+    /// Takes back the last step; a row edit still open counts as the last step. Does nothing when there is none.
+    void undo();
+    /// Does again the step that undo() took back last, unless the sheet has been changed since.
+    void redo();
+    /// Forgets every step: the sheet as shown now is where undo stops.
+    void clearUndo();
+
 private:
+    struct Step
+    {
+        MemTable::Snapshot before;
+        MemTable::Snapshot after;
+    };
+    class StepScope
+    {
+    public:
+        explicit StepScope(BattleSheet &sheet);
+        ~StepScope();
+        Q_DISABLE_COPY_MOVE(StepScope)
+
+    private:
+        BattleSheet &m_sheet;
+    };
+    /// Makes what the sheet shows now a step, when it differs from where the last step left it.
+    void recordShown();
+    void pushStep(MemTable::Snapshot before, MemTable::Snapshot after);
+    void restoreSheet(const MemTable::Snapshot &snapshot);
+
+    std::deque<Step> m_undo;
+    std::vector<Step> m_redo;
+    MemTable::Snapshot m_base; ///< the sheet as the last step (or clearUndo) left it
+    int m_stepDepth = 0;       ///< steps running inside one another; only the outermost one records
+    bool m_restoring = false;
+
     /// Indices of the sheet's fields, which never change.
     struct SheetFields
     {

@@ -484,6 +484,51 @@ qint64 MemTable::recIdAt(int row) const
     return m_rows[std::size_t(row)][recIdField].toLongLong();
 }
 
+MemTable::Snapshot MemTable::shownSnapshot() const
+{
+    Snapshot snapshot{m_rows, m_lastRecId};
+    if (const int row = editedRow(); row >= 0)
+        snapshot.rows[std::size_t(row)] = m_buffer;
+    return snapshot;
+}
+
+void MemTable::restore(const Snapshot &snapshot)
+{
+    requireOpen();
+    for (const Row &row : snapshot.rows) {
+        if (row.size() != m_fields.size())
+            throw Error(QStringLiteral("Cannot restore rows of another structure"));
+    }
+    const bool sameRows = snapshot.rows.size() == m_rows.size() &&
+                          std::equal(m_rows.begin(), m_rows.end(), snapshot.rows.begin(),
+                                     [](const Row &a, const Row &b) { return a[recIdField] == b[recIdField]; });
+    const int edited = editedRow();
+    const bool wasInsert = m_state == TableState::Insert;
+    std::vector<int> changed;
+    for (std::size_t i = 0; sameRows && i < m_rows.size(); ++i) {
+        if (m_rows[i] != snapshot.rows[i] || int(i) == edited)
+            changed.push_back(int(i));
+    }
+    m_rows = snapshot.rows;
+    m_lastRecId = snapshot.lastRecId;
+    m_buffer.clear();
+    m_bufferTouched = false;
+    m_insertAt = -1;
+    const int rows = int(m_rows.size());
+    const int current = rows == 0 ? -1 : qBound(0, m_current, rows - 1);
+    m_eof = m_bof = rows == 0;
+    setState(TableState::Browse);
+    if (!sameRows || wasInsert) {
+        m_current = current;
+        Q_EMIT tableReset();
+        Q_EMIT currentRowChanged(m_current);
+        return;
+    }
+    for (const int row : changed)
+        Q_EMIT rowChanged(row);
+    setCurrent(current);
+}
+
 int MemTable::rowOfRecId(qint64 recId) const
 {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {

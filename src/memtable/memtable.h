@@ -126,6 +126,20 @@ public:
     qint64 recIdAt(int row) const;
     int rowOfRecId(qint64 recId) const;
 
+    /// The stored rows as a view shows them (the edit buffer in place of the row in edit; a new row not yet
+    /// committed is left out), in stored order, with the `RecId` counter: enough to put the table back exactly.
+    struct Snapshot
+    {
+        std::vector<std::vector<QVariant>> rows;
+        qint64 lastRecId = 0;
+        bool operator==(const Snapshot &other) const = default;
+    };
+    Snapshot shownSnapshot() const;
+    /// Makes the stored rows those of the snapshot, dropping any open edit; the table must be open and have the
+    /// fields the snapshot was taken with. The current row keeps its place where it still exists. Views hear of
+    /// each changed row, or of a reset when the rows themselves differ.
+    void restore(const Snapshot &snapshot);
+
     /// The refusal texts, shared with anything that checks values the same way.
     static QString rangeMessage(double value, const QString &fieldName, double min, double max);
     static QString notIntegerMessage(const QString &text);

@@ -18,6 +18,10 @@ private Q_SLOTS:
     void swapTwiceRestores();
     void resetDiscardsEditAndAppliesNewCosts();
     void missingUnitTableLeavesSheetEmpty();
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void undoKeepsManySteps();
+    void newChangeDropsRedo();
 };
 
 void TestBattleSheet::rebuildOrderAndZeros()
@@ -206,6 +210,143 @@ void TestBattleSheet::missingUnitTableLeavesSheetEmpty()
     notOpen.RebuildSheet();
     QCOMPARE(notOpen.mdMain.rowCount(), 0);
     QCOMPARE(notOpen.mdUnit.fieldCount(), 1);
+}
+
+namespace {
+
+enum class Action
+{
+    Reset,
+    Swap,
+    Run,
+    CountTyped,
+    SumTypedOver,
+    CountLeftInEdit,
+    RefusedCount,
+};
+
+void perform(BattleFixture &f, Action action)
+{
+    switch (action) {
+    case Action::Reset:
+        f.battle.RebuildSheet();
+        break;
+    case Action::Swap:
+        f.battle.ChangeSides();
+        break;
+    case Action::Run:
+        f.battle.Calculate();
+        break;
+    case Action::CountTyped:
+        f.goToUnit(2);
+        f.sheet.setText(u"AMOUNT_A"_qs, u"250"_qs);
+        f.sheet.post();
+        break;
+    case Action::SumTypedOver:
+        f.goToUnit(9);
+        f.sheet.setText(u"SUM_COST_D"_qs, u"12345"_qs);
+        f.sheet.post();
+        break;
+    case Action::CountLeftInEdit:
+        f.goToUnit(5);
+        f.sheet.setText(u"AMOUNT_D"_qs, u"70"_qs);
+        break;
+    case Action::RefusedCount:
+        f.goToUnit(9);
+        QVERIFY(!errorOf([&] { f.sheet.setText(u"AMOUNT_D"_qs, u"2000000000"_qs); }).isEmpty());
+        break;
+    }
+}
+
+} // namespace
+
+void TestBattleSheet::undoAndRedo_data()
+{
+    QTest::addColumn<QList<Action>>("actions");
+    QTest::addColumn<int>("steps"); ///< how many steps the actions make
+    QTest::newRow("reset") << QList{Action::Reset} << 1;
+    QTest::newRow("swap") << QList{Action::Swap} << 1;
+    QTest::newRow("count typed, run") << QList{Action::CountTyped, Action::Run} << 2;
+    QTest::newRow("run that changes nothing") << QList{Action::Run} << 0;
+    QTest::newRow("count typed") << QList{Action::CountTyped} << 1;
+    QTest::newRow("sum typed over") << QList{Action::SumTypedOver} << 1;
+    QTest::newRow("count left in edit") << QList{Action::CountLeftInEdit} << 1;
+    QTest::newRow("refused count") << QList{Action::RefusedCount} << 0;
+    QTest::newRow("edit then reset") << QList{Action::CountLeftInEdit, Action::Reset} << 2;
+    QTest::newRow("several in a row") << QList{Action::CountTyped,      Action::Swap, Action::SumTypedOver, Action::Run,
+                                               Action::CountLeftInEdit, Action::Swap, Action::Reset}
+                                      << 7;
+}
+
+void TestBattleSheet::undoAndRedo()
+{
+    QFETCH(QList<Action>, actions);
+    QFETCH(int, steps);
+    BattleFixture f;
+    f.setCounts(7, 100, 40);
+    f.setCounts(4, 30, 90);
+    f.battle.Calculate();
+    f.goToUnit(3);
+    f.sheet.setText(u"SUM_UPK_A"_qs, u"77"_qs);
+    f.sheet.post();
+    f.battle.clearUndo();
+    QVERIFY(!f.battle.canUndo());
+
+    QList<QList<QVariantList>> states{f.dump()};
+    for (const Action action : actions) {
+        perform(f, action);
+        if (states.size() <= steps)
+            states << f.dump();
+    }
+    QCOMPARE(states.size(), steps + 1);
+    // Each undo goes back one state, every value of every row in stored order (RecId included), down to the start.
+    for (int i = steps; i > 0; --i) {
+        QVERIFY(f.battle.canUndo());
+        f.battle.undo();
+        QCOMPARE(f.sheet.state(), TableState::Browse);
+        QCOMPARE(f.dump(), states[i - 1]);
+    }
+    QVERIFY(!f.battle.canUndo());
+    f.battle.undo(); // nothing left: nothing changes
+    QCOMPARE(f.dump(), states[0]);
+    for (int i = 1; i <= steps; ++i) {
+        QVERIFY(f.battle.canRedo());
+        f.battle.redo();
+        QCOMPARE(f.dump(), states[i]);
+    }
+    QVERIFY(!f.battle.canRedo());
+    // The sheet undo brought back still works as a sheet: its sums follow a count again.
+    f.goToUnit(7);
+    f.sheet.setText(u"AMOUNT_A"_qs, u"3"_qs);
+    QCOMPARE(f.sheet.asInteger(u"SUM_COST_A"_qs), 3 * f.sheet.asInteger(u"COST"_qs));
+}
+
+void TestBattleSheet::undoKeepsManySteps()
+{
+    BattleFixture f;
+    f.battle.clearUndo();
+    const QList<QVariantList> start = f.dump();
+    for (int i = 1; i <= 150; ++i)
+        f.setCounts(1 + i % 9, i, 2 * i);
+    for (int i = 0; i < 150; ++i)
+        f.battle.undo();
+    QCOMPARE(f.dump(), start);
+}
+
+void TestBattleSheet::newChangeDropsRedo()
+{
+    BattleFixture f;
+    f.battle.clearUndo();
+    f.setCounts(7, 10, 20);
+    f.battle.ChangeSides();
+    f.battle.undo();
+    QVERIFY(f.battle.canRedo());
+    f.setCounts(7, 11, 20);
+    QVERIFY(!f.battle.canRedo());
+    f.battle.redo();
+    QCOMPARE(f.field(7, u"AMOUNT_A"_qs), 11);
+    f.battle.undo();
+    QCOMPARE(f.field(7, u"AMOUNT_A"_qs), 10);
 }
 
 QTEST_GUILESS_MAIN(TestBattleSheet)

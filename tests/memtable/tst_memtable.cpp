@@ -58,6 +58,7 @@ private Q_SLOTS:
     void cancelDropsEdit();
     void changeHandlerRunsBeforeCommit();
     void failingHandlerUndoesAssignment();
+    void snapshotAndRestore();
     void walkAndEof();
     void copyValuesFromAnotherTable();
     void signalsForViews();
@@ -356,6 +357,50 @@ void TestMemTable::failingHandlerUndoesAssignment()
     QCOMPARE(f.t.state(), TableState::Edit);
     QCOMPARE(f.t.asText(QStringLiteral("NAME")), u"b"_qs);
     QCOMPARE(f.t.asInteger(QStringLiteral("N")), 4);
+}
+
+void TestMemTable::snapshotAndRestore()
+{
+    Fixture f;
+    f.appendRow(u"a"_qs, 1);
+    f.appendRow(u"b"_qs, 2);
+    f.appendRow(u"c"_qs, 3);
+    f.t.moveTo(1);
+    f.t.setInteger(u"N"_qs, 20); // shown, not committed
+    const MemTable::Snapshot snap = f.t.shownSnapshot();
+    QCOMPARE(snap.rows.size(), std::size_t(3));
+    QCOMPARE(snap.rows[1][2].toLongLong(), 20);
+    QCOMPARE(snap.lastRecId, 3);
+    f.t.cancel();
+
+    // The same rows: each changed one is announced, the edit is dropped, the cursor stays.
+    f.t.moveTo(2);
+    f.t.setInteger(u"N"_qs, 30);
+    QSignalSpy changed(&f.t, &MemTable::rowChanged);
+    QSignalSpy reset(&f.t, &MemTable::tableReset);
+    f.t.restore(snap);
+    QCOMPARE(f.t.state(), TableState::Browse);
+    QCOMPARE(f.t.currentRow(), 2);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changed.size(), 2); // row 1 differs, row 2 had an edit open
+    f.t.moveTo(1);
+    QCOMPARE(f.t.asInteger(u"N"_qs), 20);
+
+    // Other rows (here: after close and two new ones): a reset, and the RecId counter comes back too.
+    f.t.close();
+    f.t.open();
+    f.appendRow(u"x"_qs, 9);
+    reset.clear();
+    f.t.restore(snap);
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(f.names(), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
+    f.appendRow(u"d"_qs, 4);
+    QCOMPARE(f.t.recIdAt(3), 4);
+    QCOMPARE(f.t.shownSnapshot().rows.size(), std::size_t(4));
+
+    MemTable other;
+    other.open();
+    QVERIFY(errorOf([&] { other.restore(snap); }).contains(u"structure"_qs));
 }
 
 void TestMemTable::walkAndEof()
