@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace orvane {
 
 GridDelegate::GridDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
@@ -23,6 +25,10 @@ void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) cons
 {
     if (editor == m_editor)
         m_editor = nullptr;
+    if (editor && editor == m_committing) {
+        m_destroyDeferred = true;
+        return;
+    }
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
@@ -44,7 +50,20 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         return QStyledItemDelegate::setModelData(editor, model, index);
     // Opening a cell and leaving it untouched must not put the row in edit; anything typed is a set, even the value
     // the cell already holds, since setting a field runs its change handler.
-    m_lastCommitOk = !line->isModified() || model->setData(index, line->text(), Qt::EditRole);
+    if (!line->isModified()) {
+        m_lastCommitOk = true;
+        return;
+    }
+    QWidget *outer = std::exchange(m_committing, editor);
+    const bool outerDeferred = std::exchange(m_destroyDeferred, false);
+    const bool ok = model->setData(index, line->text(), Qt::EditRole);
+    m_committing = outer;
+    // The view let go of the editor meanwhile; deleting it later keeps it valid for the rest of the view's commit.
+    if (std::exchange(m_destroyDeferred, outerDeferred)) {
+        m_released = editor;
+        editor->deleteLater();
+    }
+    m_lastCommitOk = ok;
 }
 
 bool GridDelegate::eventFilter(QObject *object, QEvent *event)

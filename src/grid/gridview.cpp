@@ -142,6 +142,9 @@ bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // The commit that ends with this call may have outlived the editor's place in the view (see GridDelegate).
+    if (m_delegate->isReleased(editor))
+        return;
     const bool wasOpen = isEditorOpen();
     QTableView::closeEditor(editor, hint);
     if (wasOpen && !isEditorOpen())
