@@ -9,6 +9,7 @@
 #include "windows/ufUnit.h"
 #include "windows/umCommon.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -96,11 +97,23 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     connect(btChangeSides, &QPushButton::clicked, this, &TfBattle::btChangeSidesClick);
     connect(btText, &QPushButton::clicked, this, &TfBattle::btTextClick);
     connect(btPlanner, &QPushButton::clicked, this, &TfBattle::btPlannerClick);
+
+    const auto addKeys = [this](const QList<QKeySequence> &keys, void (TfBattle::*handler)()) {
+        auto *action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    addKeys({QKeySequence::Undo}, &TfBattle::undoClick);
+    addKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, &TfBattle::redoClick);
 }
 
 void TfBattle::FormShow()
 {
     battle.RebuildSheet();
+    // The first fill is where the sheet starts, not a change to take back.
+    battle.clearUndo();
 }
 
 void TfBattle::btResetClick()
@@ -122,6 +135,16 @@ void TfBattle::btTextClick()
 {
     mmPost->clear();
     guarded([this] { mmPost->setPlainText(battle.PostLines().join(QLatin1Char('\n'))); });
+}
+
+void TfBattle::undoClick()
+{
+    guarded([this] { battle.undo(); });
+}
+
+void TfBattle::redoClick()
+{
+    guarded([this] { battle.redo(); });
 }
 
 void TfBattle::btPlannerClick()

@@ -45,6 +45,10 @@ public:
     void btTextClick();
     /// Brings the planner forward, making it the first time it is asked for.
     void btPlannerClick();
+    /// Ctrl+Z and Ctrl+Shift+Z or Ctrl+Y: take back or do again the last change of the sheet. An open cell
+    /// editor keeps these keys for its own text.
+    void undoClick();
+    void redoClick();
     TfPlanner *planner() const { return m_planner; }
 
 protected:

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void tabCyclesThroughTheCalculator();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
+    void undoBringsBackWhatOneKeyWiped_data();
+    void undoBringsBackWhatOneKeyWiped();
+    void undoInsideAnEditorIsTheEditors();
 };
 
 void TestWindows::unitWindowLayout()
@@ -318,6 +322,70 @@ void TestWindows::enterPressesTheFocusedButton()
     QTest::keyClick(w->btText, key, modifiers);
     QCOMPARE(w->mmPost->toPlainText().count(QLatin1Char('\n')), 11);
     QVERIFY(p.errors.isEmpty());
+}
+
+void TestWindows::undoBringsBackWhatOneKeyWiped_data()
+{
+    QTest::addColumn<int>("tabs"); ///< Tab presses from the grid to the button that Enter then presses
+    QTest::newRow("Сброс") << 1;
+    QTest::newRow("Поменять стороны") << 3;
+}
+
+void TestWindows::undoBringsBackWhatOneKeyWiped()
+{
+    QFETCH(int, tabs);
+    Program p;
+    p.app->fMain->miBattleClick();
+    TfBattle *w = p.app->fBattle;
+    QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
+    typeInto(w->Grid, 7, AmountA, u"100"_qs);
+    typeInto(w->Grid, 1, SumCostD, u"999"_qs); // a sum typed over
+    typeInto(w->Grid, 0, AmountD, u"12"_qs);   // left in edit, as a user leaves it before pressing Tab
+    const QStringList footer{w->Grid->footerText(AmountA), w->Grid->footerText(AmountD), w->Grid->footerText(SumCostA),
+                             w->Grid->footerText(SumCostD)};
+    QCOMPARE(footer, (QStringList{u"100"_qs, u"12"_qs, u"1000"_qs, u"1959"_qs}));
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(w->Grid->footerText(AmountA) != footer[0]);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE((QStringList{w->Grid->footerText(AmountA), w->Grid->footerText(AmountD), w->Grid->footerText(SumCostA),
+                          w->Grid->footerText(SumCostD)}),
+             footer);
+    QCOMPARE(shown(w->Grid, 1, SumCostD), u"999"_qs);
+    // Once more: the count that was still in edit goes; the typed-over sum stays as typed.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown(w->Grid, 0, AmountD), u"0"_qs);
+    QCOMPARE(shown(w->Grid, 1, SumCostD), u"999"_qs);
+    // Both redo keys do it again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(shown(w->Grid, 0, AmountD), u"12"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(w->Grid->footerText(AmountA) != footer[0]);
+    QVERIFY(p.errors.isEmpty());
+}
+
+void TestWindows::undoInsideAnEditorIsTheEditors()
+{
+    Program p;
+    p.app->fMain->miBattleClick();
+    TfBattle *w = p.app->fBattle;
+    QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
+    typeInto(w->Grid, 7, AmountA, u"100"_qs);
+    QTest::keyClick(w->GridTV, Qt::Key_Up); // commits the row: one step
+    const QModelIndex cell = w->Grid->proxy()->mapFromSource(w->Grid->model()->index(7, AmountD));
+    w->GridTV->setCurrentIndex(cell);
+    QTest::keyClicks(w->GridTV, u"4"_qs);
+    QTest::keyClicks(QApplication::focusWidget(), u"5"_qs);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"45"_qs);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+    QCOMPARE(editor->text(), u"0"_qs);               // the typing is taken back, as far as the value the cell held
+    QCOMPARE(shown(w->Grid, 7, AmountA), u"100"_qs); // the sheet is untouched
+    QVERIFY(w->battle.canUndo());
 }
 
 QTEST_MAIN(TestWindows)
