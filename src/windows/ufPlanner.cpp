@@ -58,7 +58,7 @@ QString sideObject(Side side)
 } // namespace
 
 TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
-    : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 600)), valuePanel(new ValuePanel),
+    : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 570)), valuePanel(new ValuePanel),
       question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel),
       m_battleWindow(battleWindow), m_battle(battleWindow->battle)
 {
@@ -72,6 +72,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     split->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
+    layout->setSpacing(4);
     layout->addWidget(valuePanel);
     layout->addWidget(question);
     layout->addWidget(split, 1);
@@ -377,7 +378,7 @@ void TfPlanner::placeBeside(const QWidget *calculator)
     // on a taller workspace its first rows) in view above it, since the calculator's menu command puts it at the
     // top; a click there brings it forward.
     const QSize area = mainWindow()->workspace()->size();
-    const QSize least = minimumSizeHint().boundedTo(area);
+    const QSize least = client()->minimumSizeHint().grownBy(contentsMargins()).expandedTo(minimumSizeHint());
     const QSize want = size();
     if (calculator && calculator->isVisible() && !calculator->isMinimized()) {
         const QRect c = calculator->geometry();
@@ -392,7 +393,8 @@ void TfPlanner::placeBeside(const QWidget *calculator)
         }
     }
     constexpr int calculatorStrip = 150;
-    const int height = qMax(least.height(), qMin(want.height(), area.height() - calculatorStrip));
+    // Never smaller than its layout needs: a squeezed layout draws its parts over each other.
+    const int height = qMin(area.height(), qMax(least.height(), qMin(want.height(), area.height() - calculatorStrip)));
     const int width = qMin(want.width(), area.width());
     setGeometry(QRect(QPoint(area.width() - width, qMax(0, area.height() - height)), QSize(width, height)));
 }

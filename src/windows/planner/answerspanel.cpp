@@ -65,13 +65,17 @@ AnswersPanel::AnswersPanel(QWidget *parent)
     lblMessage->setFont(bold);
 
     auto *foot = new QHBoxLayout;
-    foot->addWidget(lblDetail, 1);
+    auto *lines = new QVBoxLayout;
+    lines->addWidget(lblDetail);
+    lines->addWidget(lblStatus);
+    foot->addLayout(lines, 1);
     foot->addWidget(btApply, 0, Qt::AlignTop);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
     layout->addWidget(lblMessage);
     layout->addWidget(tblAnswers, 1);
     layout->addLayout(foot);
-    layout->addWidget(lblStatus);
     tblAnswers->setMinimumHeight(tblAnswers->horizontalHeader()->sizeHint().height() + 3 * tblAnswers->rowHeight() +
                                  2 * tblAnswers->frameWidth());
 

@@ -69,7 +69,7 @@ ChartPanel::ChartPanel(QWidget *parent)
     chChart->setRenderHint(QPainter::Antialiasing);
     // The chart is looked at, not worked: it is no Tab stop, and its points are reached on their tab.
     chChart->setFocusPolicy(Qt::NoFocus);
-    chChart->setMinimumHeight(110);
+    chChart->setMinimumHeight(150);
     tblPoints->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblPoints->horizontalHeader()->setStretchLastSection(false);
     tabChart->addTab(chChart, QStringLiteral("График"));

@@ -36,7 +36,7 @@ PlannerTable::PlannerTable(const QStringList &columns, const QString &name, QWid
 
 int PlannerTable::rowHeight() const
 {
-    return fontMetrics().height() + 6;
+    return fontMetrics().height() + 4;
 }
 
 void PlannerTable::setCell(int row, int column, const QString &text, bool number, const QVariant &sortKey)

@@ -59,7 +59,6 @@ QuestionPanel::QuestionPanel(QWidget *parent)
     btAll->setToolTip(QStringLiteral("Отметить все типы"));
     btNone->setToolTip(QStringLiteral("Снять все отметки"));
     lblTypesHint->setText(QStringLiteral("Отметьте хотя бы один тип"));
-    lblTypesHint->setWordWrap(true);
     lblTypesHint->setVisible(false);
 
     auto *question = new QHBoxLayout;
@@ -73,24 +72,25 @@ QuestionPanel::QuestionPanel(QWidget *parent)
     question->addWidget(buddyLabel(QStringLiteral("Процент цели"), sbPercent, false));
     question->addWidget(sbPercent);
     question->addStretch();
+    question->addWidget(btAll);
+    question->addWidget(btNone);
     question->addWidget(btSolve);
 
-    // The types flow in rows across the panel: nine names take two short lines instead of a tall column.
+    // The types flow in a row across the panel, scrolled sideways when they do not fit, instead of a tall column.
     lstTypes->setFlow(QListView::LeftToRight);
-    lstTypes->setWrapping(true);
+    lstTypes->setWrapping(false);
+    lstTypes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstTypes->setResizeMode(QListView::Adjust);
     lstTypes->setSpacing(1);
-    lstTypes->setMinimumHeight(2 * lstTypes->fontMetrics().height() + 16);
-    lstTypes->setMaximumHeight(3 * lstTypes->fontMetrics().height() + 20);
-    auto *types = new QGridLayout;
-    types->addWidget(buddyLabel(QStringLiteral("Типы юнитов:"), lstTypes), 0, 0, Qt::AlignTop);
-    types->addWidget(lstTypes, 0, 1, 2, 1);
-    types->addWidget(btAll, 0, 2, Qt::AlignTop);
-    types->addWidget(btNone, 0, 3, Qt::AlignTop);
-    types->addWidget(lblTypesHint, 1, 2, 1, 2, Qt::AlignTop);
-    types->setColumnStretch(1, 1);
+    lstTypes->setFixedHeight(lstTypes->fontMetrics().height() + 12);
+    auto *types = new QHBoxLayout;
+    types->addWidget(buddyLabel(QStringLiteral("Типы юнитов:"), lstTypes));
+    types->addWidget(lstTypes, 1);
+    types->addWidget(lblTypesHint);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
     layout->addLayout(question);
     layout->addLayout(types);
 

@@ -82,6 +82,7 @@ ValuePanel::ValuePanel(QWidget *parent)
         lines->addWidget(label);
     lines->addStretch();
     auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(tblValue);
     layout->addLayout(lines, 1);
 }
