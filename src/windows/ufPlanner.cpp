@@ -3,7 +3,6 @@
 #include "battle/battlesheet.h"
 #include "core/error.h"
 #include "core/numbers.h"
-#include "grid/accessibility.h"
 #include "planner/answertext.h"
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
@@ -20,7 +19,6 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -62,20 +60,18 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
       question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel),
       m_battleWindow(battleWindow), m_battle(battleWindow->battle)
 {
-    // Extra height goes to the answers first and the chart second; the splitter lets a player move the border.
-    auto *split = new QSplitter(Qt::Vertical);
-    split->setChildrenCollapsible(false);
-    nameControl(split, QStringLiteral("Ответы и график"));
-    split->addWidget(answersPanel);
-    split->addWidget(chartPanel);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    // Sizes worked out from the font are right from the start: the window takes the workspace's font only later.
+    setFont(main->font());
+    // Extra height goes to the answers first and the chart second.
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(4);
+    // The window is never squeezed below what its panels need, neither by its placement nor by the player.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(valuePanel);
     layout->addWidget(question);
-    layout->addWidget(split, 1);
+    layout->addWidget(answersPanel, 3);
+    layout->addWidget(chartPanel, 2);
 
     // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
     // table, first on screen, comes first too, though the window opens on the question.
@@ -397,6 +393,8 @@ void TfPlanner::placeBeside(const QWidget *calculator)
     const int height = qMin(area.height(), qMax(least.height(), qMin(want.height(), area.height() - calculatorStrip)));
     const int width = qMin(want.width(), area.width());
     setGeometry(QRect(QPoint(area.width() - width, qMax(0, area.height() - height)), QSize(width, height)));
+    // The frame keeps its layout's minimum, which a larger font can raise past the estimate: keep the bottom in view.
+    move(x(), qMax(0, area.height() - this->height()));
 }
 
 } // namespace orvane

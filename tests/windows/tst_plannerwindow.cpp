@@ -267,7 +267,7 @@ void TestPlannerWindow::answersFollowEveryChange()
     // The chosen type stays chosen wherever the new answers list it.
     const bool listed = std::any_of(planner->answers().begin(), planner->answers().end(),
                                     [chosen](const PlanAnswer &a) { return a.ordinal == chosen; });
-    if (listed && answers->tblAnswers->isVisibleTo(planner))
+    if (listed && answers->tblAnswers->rowCount() > 0)
         QCOMPARE(answers->chosenOrdinal(), chosen);
     if (change == u"result" || change == u"all types") {
         // Nothing the solver reads changed: the same answers.
@@ -447,7 +447,7 @@ void TestPlannerWindow::oneLineForTheWholeTable()
     QVERIFY(settle(planner));
     AnswersPanel *answers = planner->answersPanel;
     QVERIFY2(answers->lblMessage->text().startsWith(says), qPrintable(answers->lblMessage->text()));
-    QVERIFY(!answers->tblAnswers->isVisibleTo(planner));
+    QCOMPARE(answers->tblAnswers->rowCount(), 0);
     QVERIFY(!answers->btApply->isEnabled());
     // No type checked: a line and a hint, never a box.
     planner->question->btNone->click();

@@ -26,10 +26,11 @@ QString lossCell(const SideValue &side)
 
 AnswersPanel::AnswersPanel(QWidget *parent)
     : QGroupBox(QStringLiteral("Ответы"), parent), lblMessage(new QLabel),
+      // Headers on two lines: the table then fits the window's default width without scrolling sideways.
       tblAnswers(new PlannerTable({QStringLiteral("Тип юнита"), QStringLiteral("Добавить"), QStringLiteral("Станет"),
-                                   QStringLiteral("Найм добавленных"), QStringLiteral("Содержание добавленных"),
-                                   QStringLiteral("Потери атаки"), QStringLiteral("Потери атаки, %"),
-                                   QStringLiteral("Потери защиты"), QStringLiteral("Потери защиты, %")},
+                                   QStringLiteral("Найм\nдобавленных"), QStringLiteral("Содержание\nдобавленных"),
+                                   QStringLiteral("Потери\nатаки"), QStringLiteral("Потери\nатаки, %"),
+                                   QStringLiteral("Потери\nзащиты"), QStringLiteral("Потери\nзащиты, %")},
                                   QStringLiteral("Ответы"))),
       lblDetail(new QLabel), btApply(new QPushButton(QStringLiteral("Применить"))), lblStatus(new QLabel)
 {
@@ -49,7 +50,10 @@ AnswersPanel::AnswersPanel(QWidget *parent)
     tblAnswers->setSortingEnabled(true);
     tblAnswers->horizontalHeader()->setSortIndicator(Hire, Qt::AscendingOrder);
     tblAnswers->horizontalHeader()->setSortIndicatorShown(true);
-    tblAnswers->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns share the width, the type's name taking what it needs: no scrolling sideways at the default size.
+    tblAnswers->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tblAnswers->horizontalHeader()->setSectionResizeMode(Unit, QHeaderView::ResizeToContents);
+    tblAnswers->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tblAnswers->horizontalHeader()->setStretchLastSection(false);
     btApply->setToolTip(QStringLiteral("Внести выбранный ответ в калькулятор, как если бы его набрали"));
     btApply->setEnabled(false);
@@ -76,8 +80,7 @@ AnswersPanel::AnswersPanel(QWidget *parent)
     layout->addWidget(lblMessage);
     layout->addWidget(tblAnswers, 1);
     layout->addLayout(foot);
-    tblAnswers->setMinimumHeight(tblAnswers->horizontalHeader()->sizeHint().height() + 3 * tblAnswers->rowHeight() +
-                                 2 * tblAnswers->frameWidth());
+    tblAnswers->fitRows(3, 9);
 
     connect(tblAnswers, &QTableWidget::currentCellChanged, this, [this](int row) {
         const QTableWidgetItem *item = row >= 0 ? tblAnswers->item(row, Unit) : nullptr;
@@ -170,9 +173,9 @@ void AnswersPanel::showAnswers(const std::vector<PlanAnswer> &answers, const std
     m_chosen = row >= 0 ? tblAnswers->item(row, Unit)->data(Qt::UserRole).toInt() : 0;
     if (row >= 0)
         tblAnswers->scrollToItem(tblAnswers->item(row, Unit));
+    // The table stays in its place, empty under the line that stands for it: the window does not jump.
     lblMessage->setText(common);
     lblMessage->setVisible(!common.isEmpty());
-    tblAnswers->setVisible(common.isEmpty());
     setBusy(false);
     showDetail();
     if (m_chosen != before)

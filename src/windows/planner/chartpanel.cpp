@@ -32,13 +32,13 @@ namespace {
 
 /// An axis with round ticks (steps of 1, 2 or 5 times a power of ten) labelled in the player's number format,
 /// running a little past its ends so that a marker on the first or last value is drawn whole.
-QCategoryAxis *roundAxis(double low, double high, const QString &title, const QFont &font, bool percent)
+QCategoryAxis *roundAxis(double low, double high, int parts, const QString &title, const QFont &font, bool percent)
 {
     auto *axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     if (high <= low)
         high = low + 1;
-    const double step = niceStep(high - low, 5);
+    const double step = niceStep(high - low, parts);
     const double top = std::ceil(high / step - 1e-9) * step;
     for (double v = low; v <= top + step / 2; v += step)
         axis->append(percent ? decimalNumber(v, 0) : compactNumber(v, step), v);
@@ -69,7 +69,7 @@ ChartPanel::ChartPanel(QWidget *parent)
     chChart->setRenderHint(QPainter::Antialiasing);
     // The chart is looked at, not worked: it is no Tab stop, and its points are reached on their tab.
     chChart->setFocusPolicy(Qt::NoFocus);
-    chChart->setMinimumHeight(150);
+    chChart->setMinimumHeight(130);
     tblPoints->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblPoints->horizontalHeader()->setStretchLastSection(false);
     tabChart->addTab(chChart, QStringLiteral("График"));
@@ -127,6 +127,19 @@ bool ChartPanel::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int ChartPanel::verticalParts() const
+{
+    // As many ticks as the plot has room for, each about three lines of text apart.
+    return qBound(2, chChart->height() / (4 * fontMetrics().height()), 5);
+}
+
+void ChartPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_subject && verticalParts() != m_verticalParts)
+        redraw();
 }
 
 void ChartPanel::showSubject(const ChartSubject &subject)
@@ -226,10 +239,11 @@ void ChartPanel::redraw()
             mark->append(x, money ? double(sd.hireLost) : sd.unitsLostPercent().value_or(0));
             chart->addSeries(mark);
         }
-        auto *xAxis = roundAxis(0, double(m_points.back().added), QStringLiteral("Добавлено: %1").arg(answer.name),
+        const int yParts = m_verticalParts = verticalParts();
+        auto *xAxis = roundAxis(0, double(m_points.back().added), 5, QStringLiteral("Добавлено: %1").arg(answer.name),
                                 font(), false);
-        auto *yAxis = money ? roundAxis(0, high, QStringLiteral("Потери найма"), font(), false)
-                            : roundAxis(0, 100, QStringLiteral("Потери, %"), font(), true);
+        auto *yAxis = money ? roundAxis(0, high, yParts, QStringLiteral("Потери найма"), font(), false)
+                            : roundAxis(0, 100, yParts, QStringLiteral("Потери, %"), font(), true);
         chart->addAxis(xAxis, Qt::AlignBottom);
         chart->addAxis(yAxis, Qt::AlignLeft);
         for (QAbstractSeries *series : chart->series()) {

@@ -49,14 +49,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void redraw();
+    /// How many steps the vertical axis has room for at the chart's height.
+    int verticalParts() const;
 
     std::vector<ChartPoint> m_points;
     std::unique_ptr<ChartSubject> m_subject;
     QString m_empty;
     int m_answerRow = -1;
+    int m_verticalParts = 0;
 };
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace orvane {
 
@@ -39,6 +40,49 @@ int PlannerTable::rowHeight() const
     return fontMetrics().height() + 4;
 }
 
+void PlannerTable::fitRows(int least, int wanted)
+{
+    m_leastRows = least;
+    m_wantedRows = wanted;
+    if (wanted == 0)
+        setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+int PlannerTable::heightFor(int rows) const
+{
+    const int scroll =
+        horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : horizontalScrollBar()->sizeHint().height();
+    return horizontalHeader()->sizeHint().height() + rows * rowHeight() + 2 * frameWidth() + scroll;
+}
+
+QSize PlannerTable::sizeHint() const
+{
+    QSize size = QTableWidget::sizeHint();
+    if (m_leastRows >= 0)
+        size.setHeight(heightFor(m_wantedRows == 0 ? rowCount() : m_wantedRows));
+    return size;
+}
+
+QSize PlannerTable::minimumSizeHint() const
+{
+    QSize size = QTableWidget::minimumSizeHint();
+    if (m_leastRows >= 0)
+        size.setHeight(heightFor(m_wantedRows == 0 ? rowCount() : m_leastRows));
+    return size;
+}
+
+void PlannerTable::changeEvent(QEvent *event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // The rows, the header and every size worked out from them follow the font the window ends up with.
+        horizontalHeader()->setFont(font());
+        verticalHeader()->setDefaultSectionSize(rowHeight());
+        updateGeometry();
+    }
+}
+
 void PlannerTable::setCell(int row, int column, const QString &text, bool number, const QVariant &sortKey)
 {
     auto *item = new SortItem(text);
@@ -55,7 +99,7 @@ QString PlannerTable::tabSeparated() const
     if (rowHeaders)
         head << QString();
     for (int c = 0; c < columnCount(); ++c)
-        head << (horizontalHeaderItem(c) ? horizontalHeaderItem(c)->text() : QString());
+        head << (horizontalHeaderItem(c) ? horizontalHeaderItem(c)->text().replace(u'\n', u' ') : QString());
     lines << head.join(u'\t');
     for (int r = 0; r < rowCount(); ++r) {
         QStringList cells;

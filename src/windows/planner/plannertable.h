@@ -21,9 +21,22 @@ public:
     QString tabSeparated() const;
     /// Rows as tall as the font needs, for a table sized to its rows.
     int rowHeight() const;
+    /// Sizes the table by its rows, worked out from the font in use whenever it is asked: `least` rows at the
+    /// least, `wanted` rows when there is room; `wanted` 0 shows every row at a fixed height.
+    void fitRows(int least, int wanted);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    int heightFor(int rows) const;
+
+    int m_leastRows = -1; ///< -1: the view's own size hints
+    int m_wantedRows = 0;
 };
 
 /// A table item that sorts by a key of its own (a number, or a list compared element by element) rather than by

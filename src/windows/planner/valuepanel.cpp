@@ -61,8 +61,7 @@ ValuePanel::ValuePanel(QWidget *parent)
     tblValue->horizontalHeader()->setDefaultSectionSize(110);
     tblValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tblValue->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tblValue->setFixedHeight(tblValue->horizontalHeader()->sizeHint().height() + RowCount * tblValue->rowHeight() +
-                             2 * tblValue->frameWidth());
+    tblValue->fitRows(RowCount, 0);
     // The table keeps its content width: figures stay beside their row labels however wide the window is.
     tblValue->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     tblValue->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
