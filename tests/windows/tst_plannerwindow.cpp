@@ -487,6 +487,9 @@ void TestPlannerWindow::headerClickSortsAndKeepsTheChoice()
     QVERIFY(added.size() > 2);
     QVERIFY(std::is_sorted(added.begin(), added.end()) || std::is_sorted(added.rbegin(), added.rend()));
     QVERIFY(added != hire);
+    // Row headers (what a reader hears for a row) move with their rows.
+    for (int r = 0; r < table->rowCount(); ++r)
+        QCOMPARE(table->verticalHeaderItem(r)->text(), table->item(r, AnswersPanel::Unit)->text());
     // Still the same type chosen, on whatever row it moved to.
     QCOMPARE(planner->answersPanel->chosenOrdinal(), chosen);
     QCOMPARE(table->item(table->currentRow(), AnswersPanel::Unit)->data(Qt::UserRole).toInt(), chosen);

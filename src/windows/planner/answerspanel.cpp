@@ -92,6 +92,8 @@ AnswersPanel::AnswersPanel(QWidget *parent)
         Q_EMIT chosenChanged();
     });
     connect(btApply, &QPushButton::clicked, this, &AnswersPanel::applyRequested);
+    // Sorting moves the rows but not their headers.
+    connect(tblAnswers->model(), &QAbstractItemModel::layoutChanged, this, &AnswersPanel::nameRows);
     showMessage(QStringLiteral("Введите армии в калькуляторе: ответы появятся здесь"));
 }
 
@@ -108,12 +110,10 @@ void AnswersPanel::showAnswers(const std::vector<PlanAnswer> &answers, const std
         tblAnswers->setSortingEnabled(false);
         tblAnswers->clearContents();
         tblAnswers->setRowCount(int(m_answers.size()));
-        QStringList names;
         const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
         for (int row = 0; row < int(m_answers.size()); ++row) {
             const PlanAnswer &a = m_answers[std::size_t(row)];
             const bool found = a.state == PlanAnswer::State::Found;
-            names << a.name;
             const auto number = [&](int column, std::int64_t n) {
                 tblAnswers->setCell(row, column, found ? groupedNumber(n) : QStringLiteral("—"), true,
                                     QVariantList{found ? double(n) : unanswered, double(row)});
@@ -148,10 +148,9 @@ void AnswersPanel::showAnswers(const std::vector<PlanAnswer> &answers, const std
                 }
             }
         }
-        // A reader hears the type as the row's header, not a row number.
-        tblAnswers->setVerticalHeaderLabels(names);
         tblAnswers->setSortingEnabled(true);
     }
+    nameRows();
     // The chosen type stays chosen; otherwise the first answered row, as the table is sorted.
     int row = -1;
     for (int r = 0; r < tblAnswers->rowCount(); ++r) {
@@ -180,6 +179,15 @@ void AnswersPanel::showAnswers(const std::vector<PlanAnswer> &answers, const std
     showDetail();
     if (m_chosen != before)
         Q_EMIT chosenChanged();
+}
+
+void AnswersPanel::nameRows()
+{
+    // A reader hears the type as the row's header, not a row number.
+    QStringList names;
+    for (int r = 0; r < tblAnswers->rowCount(); ++r)
+        names << tblAnswers->item(r, Unit)->text();
+    tblAnswers->setVerticalHeaderLabels(names);
 }
 
 void AnswersPanel::showMessage(const QString &message)

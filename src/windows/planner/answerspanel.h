@@ -63,6 +63,7 @@ Q_SIGNALS:
 
 private:
     void showDetail();
+    void nameRows();
 
     std::vector<PlanAnswer> m_answers;
     std::vector<QString> m_reasons;
