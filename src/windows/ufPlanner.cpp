@@ -6,6 +6,7 @@
 #include "planner/answertext.h"
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
+#include "windows/planner/focusstyle.h"
 #include "windows/planner/plannertable.h"
 #include "windows/planner/questionpanel.h"
 #include "windows/planner/valuepanel.h"
@@ -82,6 +83,8 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     setFirstControl(question->cbReinforce);
+    // The style's own focus mark is a faint line that a player working from the keyboard loses.
+    (new FocusStyle(this))->apply(client());
 
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(0);

@@ -515,6 +515,16 @@ void TestPlannerWindow::keysAndCopy()
     // The chart itself is no Tab stop.
     QCOMPARE(chart->chChart->focusPolicy(), Qt::NoFocus);
 
+    // A focused button wears a ring in the highlight colour at its edge; without the focus it does not.
+    QPushButton *solve = planner->question->btSolve;
+    const QColor highlight = solve->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto edge = [solve] { return solve->grab().toImage().pixelColor(1, solve->height() / 2); };
+    planner->question->cbReinforce->setFocus();
+    QVERIFY(edge() != highlight);
+    solve->setFocus();
+    QTRY_VERIFY(solve->hasFocus());
+    QCOMPARE(edge(), highlight);
+
     // Ctrl+C copies whole tables as tab-separated lines, the header first.
     const auto copied = [](QWidget *table) {
         QApplication::clipboard()->clear();
