@@ -10,6 +10,7 @@
 #include "windows/umCommon.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -149,11 +150,18 @@ void TfBattle::redoClick()
 
 void TfBattle::btPlannerClick()
 {
-    if (!m_planner) {
+    const bool first = !m_planner;
+    if (first) {
         m_planner = new TfPlanner(mainWindow(), this);
         m_planner->addToWorkspace();
     }
-    mainWindow()->bringForward(m_planner);
+    if (m_planner->isHidden() || m_planner->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        m_planner->showNormal();
+    // Placed once, beside this window; after that it stays where the player puts it.
+    if (first)
+        m_planner->placeBeside(this);
+    m_planner->raise();
+    mainWindow()->workspace()->setActiveSubWindow(m_planner);
 }
 
 } // namespace orvane

@@ -2,72 +2,31 @@
 
 #include "battle/battlesheet.h"
 #include "core/error.h"
-#include "grid/accessibility.h"
+#include "core/numbers.h"
+#include "planner/answertext.h"
+#include "windows/planner/answerspanel.h"
+#include "windows/planner/chartpanel.h"
+#include "windows/planner/focusstyle.h"
+#include "windows/planner/plannertable.h"
+#include "windows/planner/questionpanel.h"
+#include "windows/planner/valuepanel.h"
 #include "windows/ufBattle.h"
+#include "windows/ufMain.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QApplication>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLineSeries>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QPromise>
 #include <QPushButton>
-#include <QScatterSeries>
-#include <QStackedWidget>
+#include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace orvane {
 
 namespace {
-
-QString number(std::int64_t n)
-{
-    return QString::number(n);
-}
-
-QString percent(double p)
-{
-    return QString::number(p, 'f', 2);
-}
-
-QString orDash(const std::optional<double> &v, int decimals)
-{
-    return v ? QString::number(*v, 'f', decimals) : QStringLiteral("—");
-}
-
-/// A read-only table whose cells a screen reader can walk one by one.
-QTableWidget *readOnlyTable(const QStringList &columns, const QString &name)
-{
-    auto *table = new QTableWidget(0, int(columns.size()));
-    table->setObjectName(name);
-    nameControl(table, name);
-    table->setHorizontalHeaderLabels(columns);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setTabKeyNavigation(false);
-    table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setHighlightSections(false);
-    return table;
-}
-
-void setCell(QTableWidget *table, int row, int column, const QString &text, bool number = true)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(int(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft)));
-    table->setItem(row, column, item);
-}
 
 bool sameInput(const BattleInput &a, const BattleInput &b)
 {
@@ -76,7 +35,7 @@ bool sameInput(const BattleInput &a, const BattleInput &b)
     for (std::size_t i = 0; i < a.units.size(); ++i) {
         const BattleInput::Unit &x = a.units[i];
         const BattleInput::Unit &y = b.units[i];
-        if (x.att != y.att || x.def != y.def || x.bonus != y.bonus || x.amountA != y.amountA ||
+        if (x.name != y.name || x.att != y.att || x.def != y.def || x.bonus != y.bonus || x.amountA != y.amountA ||
             x.amountD != y.amountD || x.cost != y.cost || x.upk != y.upk || x.sheetCost != y.sheetCost ||
             x.sheetUpk != y.sheetUpk)
             return false;
@@ -84,167 +43,89 @@ bool sameInput(const BattleInput &a, const BattleInput &b)
     return true;
 }
 
-enum AnswerColumn
+bool sameRequest(const PlanRequest &a, const PlanRequest &b)
 {
-    AnswerUnit,
-    AnswerAdd,
-    AnswerCount,
-    AnswerHire,
-    AnswerUpkeep,
-    AnswerLostA,
-    AnswerLostD,
-    AnswerNote,
-};
+    return a.reinforce == b.reinforce && a.goal.measured == b.goal.measured && a.goal.bound == b.goal.bound &&
+           a.goal.percent == b.goal.percent && a.ordinals == b.ordinals;
+}
+
+QString sideObject(Side side)
+{
+    return side == Side::Attack ? QStringLiteral("атаки") : QStringLiteral("защиты");
+}
 
 } // namespace
 
 TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
-    : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 600)),
-      tblValue(readOnlyTable({QStringLiteral("Атака"), QStringLiteral("Защита")}, QStringLiteral("Стоимость битвы"))),
-      lblStrength(new QLabel), lblRule(new QLabel), lblExchange(new QLabel), lblWipeOut(new QLabel),
-      lblState(new QLabel), cbReinforce(new QComboBox), cbMeasured(new QComboBox), cbBound(new QComboBox),
-      edPercent(new QLineEdit(QStringLiteral("100"))), lstTypes(new QListWidget),
-      btSolve(new QPushButton(QStringLiteral("Подобрать"))), btApply(new QPushButton(QStringLiteral("Применить"))),
-      tblAnswers(readOnlyTable({QStringLiteral("Тип юнита"), QStringLiteral("Добавить"), QStringLiteral("Итого"),
-                                QStringLiteral("Найм"), QStringLiteral("Содержание"), QStringLiteral("Потери ат."),
-                                QStringLiteral("Потери защ."), QStringLiteral("Итог")},
-                               QStringLiteral("Ответы"))),
-      cbChart(new QComboBox), tabChart(new QTabWidget), chChart(new QChartView),
-      tblPoints(
-          readOnlyTable({QStringLiteral("Добавлено"), QStringLiteral("Потери ат., %"), QStringLiteral("Потери защ., %"),
-                         QStringLiteral("Потери найма ат."), QStringLiteral("Потери найма защ.")},
-                        QStringLiteral("Точки графика"))),
+    : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 570)), valuePanel(new ValuePanel),
+      question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel),
       m_battleWindow(battleWindow), m_battle(battleWindow->battle)
 {
-    // The value of the battle: a table of per-side figures and lines for the battle as a whole.
-    const QStringList measures = {QStringLiteral("Юнитов"),        QStringLiteral("Потеряно юнитов"),
-                                  QStringLiteral("Потери найма"),  QStringLiteral("Экономия содержания"),
-                                  QStringLiteral("Найм выживших"), QStringLiteral("Доля потерь, %")};
-    tblValue->setRowCount(int(measures.size()));
-    tblValue->setVerticalHeaderLabels(measures);
-    tblValue->verticalHeader()->setVisible(true);
-    tblValue->setSelectionMode(QAbstractItemView::NoSelection);
-    tblValue->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tblValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tblValue->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tblValue->setFixedHeight(tblValue->horizontalHeader()->sizeHint().height() +
-                             int(measures.size()) * tblValue->verticalHeader()->defaultSectionSize() +
-                             2 * tblValue->frameWidth());
-    for (QLabel *label : {lblStrength, lblRule, lblExchange, lblWipeOut, lblState}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-    }
-    lblState->setObjectName(QStringLiteral("lblState"));
-    auto *valueBox = new QGroupBox(QStringLiteral("Стоимость битвы"));
-    auto *valueLines = new QVBoxLayout;
-    for (QLabel *label : {lblStrength, lblRule, lblExchange, lblWipeOut, lblState})
-        valueLines->addWidget(label);
-    valueLines->addStretch();
-    auto *valueLayout = new QHBoxLayout(valueBox);
-    valueLayout->addWidget(tblValue, 3);
-    valueLayout->addLayout(valueLines, 2);
-
-    // The solver's question.
-    cbReinforce->addItems({QStringLiteral("атаку"), QStringLiteral("защиту")});
-    cbMeasured->addItems({QStringLiteral("потери защиты"), QStringLiteral("потери атаки")});
-    cbBound->addItems({QStringLiteral("не менее"), QStringLiteral("не более")});
-    edPercent->setMaxLength(5);
-    edPercent->setMaximumWidth(60);
-    nameControl(lstTypes, QStringLiteral("Типы юнитов для добавления"));
-    for (const auto &[widget, name] :
-         std::initializer_list<std::pair<QWidget *, const char16_t *>>{{cbReinforce, u"Усилить"},
-                                                                       {cbMeasured, u"Цель"},
-                                                                       {cbBound, u"Граница цели"},
-                                                                       {edPercent, u"Процент цели"}})
-        nameControl(widget, QString::fromUtf16(name));
-    auto *question = new QHBoxLayout;
-    question->addWidget(new QLabel(QStringLiteral("Усилить")));
-    question->addWidget(cbReinforce);
-    question->addSpacing(12);
-    question->addWidget(new QLabel(QStringLiteral("Цель:")));
-    question->addWidget(cbMeasured);
-    question->addWidget(cbBound);
-    question->addWidget(edPercent);
-    question->addWidget(new QLabel(QStringLiteral("%")));
-    question->addStretch();
-    question->addWidget(btSolve);
-    question->addWidget(btApply);
-    btApply->setEnabled(false);
-
-    auto *solverBox = new QGroupBox(QStringLiteral("Подбор армии"));
-    auto *solverLayout = new QGridLayout(solverBox);
-    solverLayout->addLayout(question, 0, 0, 1, 2);
-    solverLayout->addWidget(lstTypes, 1, 0);
-    solverLayout->addWidget(tblAnswers, 1, 1);
-    solverLayout->setColumnStretch(1, 1);
-    lstTypes->setMaximumWidth(150);
-    tblAnswers->horizontalHeader()->setSectionResizeMode(AnswerNote, QHeaderView::Stretch);
-
-    // The chart, with its points as a table for whoever cannot see it.
-    cbChart->addItems({QStringLiteral("Потери, %"), QStringLiteral("Потери найма")});
-    nameControl(cbChart, QStringLiteral("Что показывает график"));
-    chChart->setObjectName(QStringLiteral("chChart"));
-    // A picture says nothing to a reader: the same points are a table on the next tab.
-    nameControl(chChart, QStringLiteral("График потерь, его точки — на вкладке «Точки»"));
-    chChart->setRenderHint(QPainter::Antialiasing);
-    chChart->setMinimumHeight(140);
-    tabChart->addTab(chChart, QStringLiteral("График"));
-    tabChart->addTab(tblPoints, QStringLiteral("Точки"));
-    if (auto *pages = tabChart->findChild<QStackedWidget *>())
-        nameControl(pages, QStringLiteral("График и его точки"));
-    auto *chartHead = new QHBoxLayout;
-    chartHead->addWidget(new QLabel(QStringLiteral("График:")));
-    chartHead->addWidget(cbChart);
-    chartHead->addStretch();
-
+    // Sizes worked out from the font are right from the start: the window takes the workspace's font only later.
+    setFont(main->font());
+    // Extra height goes to the answers first and the chart second.
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
-    layout->addWidget(valueBox);
-    layout->addWidget(solverBox, 3);
-    layout->addLayout(chartHead);
-    layout->addWidget(tabChart, 2);
+    layout->setSpacing(4);
+    // The window is never squeezed below what its panels need, neither by its placement nor by the player.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->addWidget(valuePanel);
+    layout->addWidget(question);
+    layout->addWidget(answersPanel, 3);
+    layout->addWidget(chartPanel, 2);
 
-    // The order in which a user asks: the question, the types, the search, the answers, then the chart.
-    QWidget *order[] = {cbReinforce, cbMeasured, cbBound, edPercent, lstTypes, btSolve,
-                        btApply,     tblAnswers, cbChart, tabChart,  tblValue};
+    // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
+    // table, first on screen, comes first too, though the window opens on the question.
+    QWidget *order[] = {valuePanel->tblValue, question->cbReinforce, question->cbMeasured,     question->cbBound,
+                        question->sbPercent,  question->lstTypes,    question->btAll,          question->btNone,
+                        question->btSolve,    answersPanel->btApply, answersPanel->tblAnswers, chartPanel->cbChart,
+                        chartPanel->tabChart, chartPanel->tblPoints};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    setFirstControl(question->cbReinforce);
+    // The style's own focus mark is a faint line that a player working from the keyboard loses.
+    (new FocusStyle(this))->apply(client());
 
-    fillTypes();
-    setFirstControl(cbReinforce);
+    m_coalesce.setSingleShot(true);
+    m_coalesce.setInterval(0);
+    m_busyNote.setSingleShot(true);
+    m_busyNote.setInterval(150);
+    m_pool.setMaxThreadCount(1);
+    connect(&m_coalesce, &QTimer::timeout, this, [this] { startSolve(false); });
+    connect(&m_busyNote, &QTimer::timeout, this, [this] { answersPanel->setBusy(true); });
+    connect(&m_watcher, &QFutureWatcher<SolveResult>::finished, this, &TfPlanner::solveFinished);
 
-    connect(btSolve, &QPushButton::clicked, this, &TfPlanner::btSolveClick);
-    connect(btApply, &QPushButton::clicked, this, &TfPlanner::btApplyClick);
-    connect(tblAnswers, &QTableWidget::currentCellChanged, this, [this] { showChart(); });
-    connect(cbChart, &QComboBox::currentIndexChanged, this, [this] { showChart(); });
+    connect(question, &QuestionPanel::changed, this, &TfPlanner::scheduleSolve);
+    connect(question, &QuestionPanel::solveRequested, this, &TfPlanner::btSolveClick);
+    connect(answersPanel, &AnswersPanel::chosenChanged, this, [this] {
+        showChart();
+        updateApply();
+    });
+    connect(answersPanel, &AnswersPanel::applyRequested, this, &TfPlanner::btApplyClick);
 
-    // Live: every change the sheet or the unit table shows (a count typed, a swap, a reset, a result).
-    const auto refresh = [this] { RefreshValue(); };
+    // Live: every change the sheet or the unit table shows (a count typed, a swap, a reset, a result, an edit of a
+    // unit type).
+    const auto changed = [this] {
+        RefreshValue();
+        scheduleSolve();
+    };
     for (MemTable *table : {&m_battle.mdMain, m_battle.unitTable()}) {
         if (!table)
             continue;
-        connect(table, &MemTable::rowChanged, this, refresh);
-        connect(table, &MemTable::rowInserted, this, refresh);
-        connect(table, &MemTable::tableReset, this, refresh);
+        connect(table, &MemTable::rowChanged, this, changed);
+        connect(table, &MemTable::rowInserted, this, changed);
+        connect(table, &MemTable::tableReset, this, changed);
+        connect(table, &MemTable::stateChanged, this, &TfPlanner::updateNote);
     }
+    // An editor opened in the calculator holds a value the planner cannot see yet: say so while it is open.
+    connect(qApp, &QApplication::focusChanged, this, &TfPlanner::updateNote);
     RefreshValue();
+    startSolve(true);
 }
 
-void TfPlanner::fillTypes()
+TfPlanner::~TfPlanner()
 {
-    lstTypes->clear();
-    BattleInput input;
-    try {
-        input = m_battle.PeekInput();
-    } catch (const Error &) {
-        return; // the value panel says what is wrong
-    }
-    for (std::size_t i = 0; i < input.units.size(); ++i) {
-        auto *item = new QListWidgetItem(input.units[i].name, lstTypes);
-        item->setData(Qt::UserRole, int(i + 1));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(Qt::Checked);
-    }
+    m_pool.waitForDone();
 }
 
 void TfPlanner::RefreshValue()
@@ -252,192 +133,208 @@ void TfPlanner::RefreshValue()
     try {
         const BattleInput input = m_battle.PeekInput();
         m_value = battleValue(input);
-        // A unit type renamed in its window is listed by its new name; what is checked stays checked.
-        for (int i = 0; i < lstTypes->count() && std::size_t(i) < input.units.size(); ++i) {
-            if (lstTypes->item(i)->text() != input.units[std::size_t(i)].name)
-                lstTypes->item(i)->setText(input.units[std::size_t(i)].name);
-        }
+        QStringList names;
+        for (const BattleInput::Unit &u : input.units)
+            names << u.name;
+        question->setTypeNames(names);
     } catch (const Error &e) {
         m_value = BattleValue{};
         m_value.state = BattleValue::State::Refused;
         m_value.reason = e.message();
     }
-    const bool decided = m_value.state == BattleValue::State::Decided;
-    for (int column = 0; column < 2; ++column) {
-        const SideValue &side = column == 0 ? m_value.attack : m_value.defence;
-        const QStringList cells = {number(side.units),
-                                   decided ? number(side.unitsLost) : QStringLiteral("—"),
-                                   decided ? number(side.hireLost) : QStringLiteral("—"),
-                                   decided ? number(side.upkeepSaved) : QStringLiteral("—"),
-                                   decided ? number(side.hireSurvivors) : QStringLiteral("—"),
-                                   decided ? percent(side.fractionPercent()) : QStringLiteral("—")};
-        for (int row = 0; row < cells.size(); ++row)
-            setCell(tblValue, row, column, cells.at(row));
-    }
-    if (decided) {
-        lblStrength->setText(
-            QStringLiteral("Сила атаки (SA): %1; сила защиты (SD): %2")
-                .arg(QString::number(m_value.outcome.sa, 'f', 0), QString::number(m_value.outcome.sd, 'f', 0)));
-        lblRule->setText(QStringLiteral("Правило: %1").arg(ruleText(m_value.outcome.rule)));
-    } else {
-        lblStrength->setText(QStringLiteral("Сила атаки (SA): —; сила защиты (SD): —"));
-        lblRule->setText(QStringLiteral("Правило: —"));
-    }
-    lblExchange->setText(QStringLiteral("Соотношение обмена (потери найма защиты ÷ потери найма атаки): %1")
-                             .arg(orDash(m_value.exchangeRatio(), 2)));
-    lblWipeOut->setText(QStringLiteral("До разгрома защиты: SA² ÷ (5 · SD²) = %1 (разгром с 1)")
-                            .arg(orDash(m_value.wipeOutRatio(), 3)));
-    lblState->setText(decided ? QString()
-                              : (m_value.state == BattleValue::State::Stopped ? QStringLiteral("Расчёт остановлен: %1")
-                                                                              : QStringLiteral("Расчёт отклонён: %1"))
-                                    .arg(m_value.reason));
+    valuePanel->showValue(m_value);
+    updateNote();
 }
 
-PlanRequest TfPlanner::request() const
+void TfPlanner::updateNote()
 {
-    PlanRequest r;
-    r.reinforce = cbReinforce->currentIndex() == 0 ? Side::Attack : Side::Defence;
-    r.goal.measured = cbMeasured->currentIndex() == 0 ? Side::Defence : Side::Attack;
-    r.goal.bound = cbBound->currentIndex() == 0 ? Goal::Bound::AtLeast : Goal::Bound::AtMost;
-    r.goal.percent = parsePercent(edPercent->text());
-    for (int i = 0; i < lstTypes->count(); ++i) {
-        if (lstTypes->item(i)->checkState() == Qt::Checked)
-            r.ordinals.push_back(lstTypes->item(i)->data(Qt::UserRole).toInt());
-    }
-    return r;
+    QStringList open;
+    const QWidget *grid = m_battleWindow->GridTV;
+    const QWidget *focused = QApplication::focusWidget();
+    if (grid && focused && focused != grid && grid->isAncestorOf(focused))
+        open << QStringLiteral("В калькуляторе открыта ячейка: набранное в ней войдёт в расчёт, когда правку "
+                               "подтвердят (Enter или переход в другое окно)");
+    else if (m_battle.mdMain.isEditing())
+        open << QStringLiteral("Учтена неподтверждённая правка строки калькулятора");
+    if (m_battle.unitTable() && m_battle.unitTable()->isEditing())
+        open << QStringLiteral("Учтена неподтверждённая правка в таблице типов юнитов");
+    valuePanel->setNote(open.join(u'\n'));
+}
+
+void TfPlanner::scheduleSolve()
+{
+    ++m_generation;
+    answersPanel->setApplyEnabled(false);
+    m_coalesce.start();
 }
 
 void TfPlanner::btSolveClick()
 {
-    guarded([this] {
-        // The request is checked before anything is cleared, so a refusal leaves the last answers in place.
-        const PlanRequest r = request();
-        const BattleInput input = m_battle.PeekInput();
-        std::vector<PlanAnswer> answers = solvePlan(input, r);
-        m_answers = std::move(answers);
-        m_answersFor = r.reinforce;
-        m_solvedInput = input;
-        showAnswers();
+    m_coalesce.stop();
+    startSolve(true);
+}
+
+void TfPlanner::startSolve(bool force)
+{
+    if (m_running) {
+        m_rerun = true;
+        return;
+    }
+    BattleInput input;
+    try {
+        input = m_battle.PeekInput();
+    } catch (const Error &e) {
+        m_answers.clear();
+        m_haveAnswers = false;
+        answersPanel->showMessage(QStringLiteral("Калькулятор откажет: %1").arg(e.message()));
+        showChart();
+        return;
+    }
+    const PlanRequest request = question->request();
+    if (request.ordinals.empty()) {
+        m_answers.clear();
+        m_haveAnswers = false;
+        answersPanel->showMessage(QStringLiteral("Не отмечен ни один тип юнита: отметьте, какими можно усилить"));
+        showChart();
+        return;
+    }
+    if (!force && m_haveAnswers && sameInput(input, m_solvedInput) && sameRequest(request, m_solvedRequest)) {
+        answersPanel->setBusy(false);
+        updateApply();
+        return;
+    }
+    m_rerun = false;
+    ++m_solvesStarted;
+    m_running = true;
+    answersPanel->setApplyEnabled(false);
+    m_busyNote.start();
+    // The worker gets its own copies; the watcher hands the result back on this thread.
+    auto promise = std::make_shared<QPromise<SolveResult>>();
+    m_watcher.setFuture(promise->future());
+    promise->start();
+    m_pool.start([promise, generation = m_generation, input, request] {
+        SolveResult result{generation, input, request, {}, {}};
+        try {
+            result.answers = solvePlan(input, request);
+        } catch (const Error &e) {
+            result.error = e.message();
+        } catch (const std::exception &e) {
+            result.error = QString::fromLocal8Bit(e.what());
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
     });
 }
 
-void TfPlanner::showAnswers()
+void TfPlanner::solveFinished()
 {
-    const QSignalBlocker block(tblAnswers);
-    tblAnswers->setRowCount(int(m_answers.size()));
-    int first = -1;
-    for (int row = 0; row < int(m_answers.size()); ++row) {
-        const PlanAnswer &a = m_answers[std::size_t(row)];
-        const bool found = a.state == PlanAnswer::State::Found;
-        setCell(tblAnswers, row, AnswerUnit, a.name, false);
-        setCell(tblAnswers, row, AnswerAdd, found ? number(a.added) : QStringLiteral("—"));
-        setCell(tblAnswers, row, AnswerCount, found ? number(a.count()) : QStringLiteral("—"));
-        setCell(tblAnswers, row, AnswerHire, found ? number(a.hireCost) : QStringLiteral("—"));
-        setCell(tblAnswers, row, AnswerUpkeep, found ? number(a.upkeep) : QStringLiteral("—"));
-        setCell(tblAnswers, row, AnswerLostA, found ? number(a.value.attack.unitsLost) : QStringLiteral("—"));
-        setCell(tblAnswers, row, AnswerLostD, found ? number(a.value.defence.unitsLost) : QStringLiteral("—"));
-        setCell(tblAnswers, row, AnswerNote,
-                found ? answerStateText(a.state) : QStringLiteral("%1: %2").arg(answerStateText(a.state), a.reason),
-                false);
-        if (found && first < 0)
-            first = row;
+    m_running = false;
+    m_busyNote.stop();
+    if (m_watcher.future().resultCount() == 0)
+        return;
+    SolveResult result = m_watcher.result();
+    bool current = result.generation == m_generation;
+    if (!current) {
+        // Changes came in while it ran; the result stands only if they left the battle and the question as they were.
+        try {
+            current = sameInput(result.input, m_battle.PeekInput()) && sameRequest(result.request, question->request());
+        } catch (const Error &) {
+            current = false;
+        }
     }
-    tblAnswers->resizeColumnsToContents();
-    tblAnswers->horizontalHeader()->setSectionResizeMode(AnswerNote, QHeaderView::Stretch);
-    tblAnswers->setCurrentCell(first >= 0 ? first : (m_answers.empty() ? -1 : 0), 0);
+    if (!current) {
+        startSolve(false);
+        return;
+    }
+    m_rerun = false;
+    if (!result.error.isEmpty()) {
+        m_answers.clear();
+        m_haveAnswers = false;
+        answersPanel->showMessage(result.error);
+        showChart();
+        return;
+    }
+    m_answers = std::move(result.answers);
+    m_solvedInput = std::move(result.input);
+    m_solvedRequest = std::move(result.request);
+    m_haveAnswers = true;
+    std::vector<QString> reasons;
+    for (const PlanAnswer &a : m_answers)
+        reasons.push_back(playerReason(m_solvedInput, m_solvedRequest, a));
+    answersPanel->showAnswers(m_answers, reasons, commonAnswer(m_solvedInput, m_solvedRequest, m_answers),
+                              m_solvedRequest.reinforce);
     showChart();
+    updateApply();
 }
 
-int TfPlanner::chosenAnswer() const
+const PlanAnswer *TfPlanner::chosenAnswer() const
 {
-    const int row = tblAnswers->currentRow();
-    return row >= 0 && row < int(m_answers.size()) ? row : -1;
+    const int ordinal = answersPanel->chosenOrdinal();
+    for (const PlanAnswer &a : m_answers) {
+        if (ordinal != 0 && a.ordinal == ordinal)
+            return &a;
+    }
+    return nullptr;
+}
+
+bool TfPlanner::isSettled() const
+{
+    return !m_coalesce.isActive() && !m_running && !m_rerun;
+}
+
+bool TfPlanner::answersCurrent() const
+{
+    if (!m_haveAnswers || !isSettled())
+        return false;
+    try {
+        return sameInput(m_battle.PeekInput(), m_solvedInput) && sameRequest(question->request(), m_solvedRequest);
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+void TfPlanner::updateApply()
+{
+    const PlanAnswer *a = chosenAnswer();
+    answersPanel->setApplyEnabled(a && a->state == PlanAnswer::State::Found && a->added > 0 && answersCurrent());
 }
 
 void TfPlanner::showChart()
 {
-    auto *chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setFont(font());
-    chart->setTitleFont(font());
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    m_points.clear();
-    tblPoints->setRowCount(0);
-    const int chosen = chosenAnswer();
-    btApply->setEnabled(chosen >= 0 && m_answers[std::size_t(chosen)].state == PlanAnswer::State::Found &&
-                        !m_solvedInput.units.empty());
-    if (chosen >= 0) {
-        const PlanAnswer &answer = m_answers[std::size_t(chosen)];
-        const bool found = answer.state == PlanAnswer::State::Found;
-        try {
-            m_points = chartSeries(m_solvedInput, m_answersFor, answer.ordinal,
-                                   found ? chartEnd(answer) : qMin<std::int64_t>(answer.maxAdded, 200));
-        } catch (const Error &e) {
-            chart->setTitle(e.message());
-        }
-        const bool money = cbChart->currentIndex() == 1;
-        auto *attack = new QLineSeries;
-        auto *defence = new QLineSeries;
-        attack->setName(money ? QStringLiteral("Потери найма атаки") : QStringLiteral("Потери атаки, %"));
-        defence->setName(money ? QStringLiteral("Потери найма защиты") : QStringLiteral("Потери защиты, %"));
-        tblPoints->setRowCount(int(m_points.size()));
-        for (int row = 0; row < int(m_points.size()); ++row) {
-            const ChartPoint &p = m_points[std::size_t(row)];
-            const double x = double(p.added);
-            attack->append(x, money ? double(p.hireLostA) : p.lossPercentA);
-            defence->append(x, money ? double(p.hireLostD) : p.lossPercentD);
-            setCell(tblPoints, row, 0, number(p.added));
-            setCell(tblPoints, row, 1, percent(p.lossPercentA));
-            setCell(tblPoints, row, 2, percent(p.lossPercentD));
-            setCell(tblPoints, row, 3, number(p.hireLostA));
-            setCell(tblPoints, row, 4, number(p.hireLostD));
-        }
-        chart->addSeries(attack);
-        chart->addSeries(defence);
-        if (found) {
-            auto *mark = new QScatterSeries;
-            mark->setName(QStringLiteral("Ответ: +%1").arg(answer.added));
-            mark->setMarkerSize(9);
-            const SideValue &a = answer.value.attack;
-            const SideValue &d = answer.value.defence;
-            const double x = double(answer.added);
-            mark->append(x, money ? double(a.hireLost) : a.unitsLostPercent().value_or(0));
-            mark->append(x, money ? double(d.hireLost) : d.unitsLostPercent().value_or(0));
-            chart->addSeries(mark);
-        }
-        chart->createDefaultAxes();
-        for (QAbstractAxis *axis : chart->axes()) {
-            axis->setLabelsFont(font());
-            axis->setTitleFont(font());
-            if (auto *values = qobject_cast<QValueAxis *>(axis)) {
-                values->setLabelFormat(QStringLiteral("%.0f"));
-                values->setTickCount(6);
-            }
-        }
-        const QList<QAbstractAxis *> vertical = chart->axes(Qt::Vertical);
-        if (!vertical.isEmpty() && !money)
-            vertical.first()->setRange(0, 100);
-        const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
-        if (!horizontal.isEmpty())
-            horizontal.first()->setTitleText(QStringLiteral("Добавлено: %1").arg(answer.name));
-        chart->setTitle(
-            QStringLiteral("%1: усиление %2")
-                .arg(answer.name, m_answersFor == Side::Attack ? QStringLiteral("атаки") : QStringLiteral("защиты")));
+    const PlanAnswer *a = chosenAnswer();
+    if (a && m_haveAnswers) {
+        chartPanel->showSubject(
+            {m_solvedInput, m_solvedRequest.reinforce, m_solvedRequest.goal, *a,
+             QStringLiteral("%1: усиление %2; цель — %3")
+                 .arg(a->name, sideObject(m_solvedRequest.reinforce), m_solvedRequest.goal.text())});
+        return;
     }
-    QChart *old = chChart->chart();
-    chChart->setChart(chart);
-    delete old;
+    // After "Применить" the goal is met and no answer is left to choose: the chart keeps what went in, on the battle
+    // as it was before, for as long as the battle stays as applied.
+    if (m_applied && m_haveAnswers && sameInput(m_appliedInput, m_solvedInput)) {
+        chartPanel->showSubject(*m_applied);
+        return;
+    }
+    chartPanel->showEmpty(m_haveAnswers && m_answers.empty() ? QString()
+                                                             : QStringLiteral("Нет ответа, который можно показать"));
 }
 
 void TfPlanner::btApplyClick()
 {
     guarded([this] {
-        const int chosen = chosenAnswer();
-        if (chosen < 0 || m_answers[std::size_t(chosen)].state != PlanAnswer::State::Found)
-            throw Error(QStringLiteral("Не выбран найденный ответ: сначала нажмите «Подобрать»"));
-        if (!sameInput(m_battle.PeekInput(), m_solvedInput))
-            throw Error(QStringLiteral("Битва изменилась после подбора: нажмите «Подобрать» ещё раз"));
-        const PlanAnswer &answer = m_answers[std::size_t(chosen)];
+        if (!answersCurrent()) {
+            // A change came in (an edit committed by the very click, for instance): work the answers out again
+            // instead of writing one for another battle.
+            answersPanel->setStatus(QStringLiteral("Битва или вопрос изменились: ответы пересчитаны, проверьте "
+                                                   "выбранный и нажмите «Применить» ещё раз"));
+            scheduleSolve();
+            return;
+        }
+        const PlanAnswer *chosen = chosenAnswer();
+        if (!chosen || chosen->state != PlanAnswer::State::Found)
+            return;
+        const PlanAnswer answer = *chosen;
+        const Side side = m_solvedRequest.reinforce;
         MemTable &sheet = m_battle.mdMain;
         const int rUnit = sheet.requireField(QStringLiteral("R_UNIT"));
         int row = -1;
@@ -447,15 +344,60 @@ void TfPlanner::btApplyClick()
         }
         if (row < 0)
             throw Error(QStringLiteral("В листе битвы нет строки «%1»").arg(answer.name));
+        auto applied = std::make_unique<ChartSubject>(
+            ChartSubject{m_solvedInput, side, m_solvedRequest.goal, answer,
+                         QStringLiteral("Внесено: %1 +%2 к %3; цель — %4")
+                             .arg(answer.name, groupedNumber(answer.added),
+                                  side == Side::Attack ? QStringLiteral("атаке") : QStringLiteral("защите"),
+                                  m_solvedRequest.goal.text())});
         // As typing it would: the row becomes current, the count is set (its sums follow), the row is committed.
         sheet.moveTo(row);
-        sheet.setInteger(m_answersFor == Side::Attack ? QStringLiteral("AMOUNT_A") : QStringLiteral("AMOUNT_D"),
+        sheet.setInteger(side == Side::Attack ? QStringLiteral("AMOUNT_A") : QStringLiteral("AMOUNT_D"),
                          answer.count());
         sheet.post();
-        // The answers were worked out for the battle as it was: applying another one needs a new search.
-        m_solvedInput = BattleInput{};
-        btApply->setEnabled(false);
+        m_applied = std::move(applied);
+        m_appliedInput = m_battle.PeekInput();
+        // The calculator shows the row that changed.
+        if (QTableView *grid = m_battleWindow->GridTV)
+            grid->scrollTo(grid->currentIndex());
+        answersPanel->setStatus(QStringLiteral("Внесено в калькулятор: «%1», %2 %3 → %4. Нажмите «Результат» в "
+                                               "калькуляторе, чтобы записать потери")
+                                    .arg(answer.name,
+                                         side == Side::Attack ? QStringLiteral("атака") : QStringLiteral("защита"),
+                                         groupedNumber(answer.current), groupedNumber(answer.count())));
     });
+}
+
+void TfPlanner::placeBeside(const QWidget *calculator)
+{
+    // The planner is read beside the calculator: its answers go into the calculator's rows, and "Результат" is
+    // pressed there. So it covers as little of the calculator as the workspace allows: it takes a free band beside
+    // the calculator when one is big enough for it; otherwise it keeps to the bottom of the workspace at no more
+    // than the height it needs beyond a strip at the top, leaving the calculator's title bar and column headers (and
+    // on a taller workspace its first rows) in view above it, since the calculator's menu command puts it at the
+    // top; a click there brings it forward.
+    const QSize area = mainWindow()->workspace()->size();
+    const QSize least = client()->minimumSizeHint().grownBy(contentsMargins()).expandedTo(minimumSizeHint());
+    const QSize want = size();
+    if (calculator && calculator->isVisible() && !calculator->isMinimized()) {
+        const QRect c = calculator->geometry();
+        const QRect bands[] = {QRect(0, c.bottom() + 1, area.width(), area.height() - c.bottom() - 1),
+                               QRect(c.right() + 1, 0, area.width() - c.right() - 1, area.height()),
+                               QRect(0, 0, area.width(), c.top()), QRect(0, 0, c.left(), area.height())};
+        for (const QRect &band : bands) {
+            if (band.width() >= least.width() && band.height() >= least.height()) {
+                setGeometry(QRect(band.topLeft(), want.boundedTo(band.size())));
+                return;
+            }
+        }
+    }
+    constexpr int calculatorStrip = 150;
+    // Never smaller than its layout needs: a squeezed layout draws its parts over each other.
+    const int height = qMin(area.height(), qMax(least.height(), qMin(want.height(), area.height() - calculatorStrip)));
+    const int width = qMin(want.width(), area.width());
+    setGeometry(QRect(QPoint(area.width() - width, qMax(0, area.height() - height)), QSize(width, height)));
+    // The frame keeps its layout's minimum, which a larger font can raise past the estimate: keep the bottom in view.
+    move(x(), qMax(0, area.height() - this->height()));
 }
 
 } // namespace orvane

@@ -3,25 +3,28 @@
 #include "planner/solver.h"
 #include "windows/ufSimple.h"
 
-#include <vector>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QTimer>
 
-class QChartView;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
+#include <memory>
+#include <vector>
 
 namespace orvane {
 
+class AnswersPanel;
 class BattleSheet;
+class ChartPanel;
+class QuestionPanel;
 class TfBattle;
+class ValuePanel;
+struct ChartSubject;
 
 /// The army planner: what the battle on the calculator's sheet costs each side, and the fewest units of each
-/// chosen type that make it reach a goal, with a chart of how the losses run as that type is added. It reads the
-/// sheet and the unit table as they are shown, live, and writes into the sheet only when an answer is applied.
+/// chosen type that make it reach a goal, with a chart of how the losses run as that type is added. It composes
+/// its panels and keeps them live: every change of the sheet, the unit table or the question is followed, a burst
+/// of changes (a swap touches nine rows) is worked out once when the event loop settles, and the solver runs on a
+/// worker thread on a copy of its input. It writes into the sheet only when an answer is applied.
 class TfPlanner final : public TfSimple
 {
     Q_OBJECT
@@ -29,55 +32,70 @@ class TfPlanner final : public TfSimple
 
 public:
     TfPlanner(TfMain *main, TfBattle *battleWindow);
+    ~TfPlanner() override;
 
-    // The value of the battle.
-    QTableWidget *tblValue; ///< one row per measure, a column per side
-    QLabel *lblStrength;
-    QLabel *lblRule;
-    QLabel *lblExchange;
-    QLabel *lblWipeOut;
-    QLabel *lblState; ///< why a run stops or is refused; empty when it is decided
-
-    // The solver.
-    QComboBox *cbReinforce;
-    QComboBox *cbMeasured;
-    QComboBox *cbBound;
-    QLineEdit *edPercent;
-    QListWidget *lstTypes; ///< the unit types that may be added, checkable
-    QPushButton *btSolve;
-    QPushButton *btApply;
-    QTableWidget *tblAnswers;
-
-    // The chart of the chosen answer, and its points as a table.
-    QComboBox *cbChart;
-    QTabWidget *tabChart;
-    QChartView *chChart;
-    QTableWidget *tblPoints;
+    ValuePanel *valuePanel;
+    QuestionPanel *question;
+    AnswersPanel *answersPanel;
+    ChartPanel *chartPanel;
 
     /// Works the value panel out afresh from what the sheet and the unit table show.
     void RefreshValue();
+    /// Works the answers out now, without waiting for a change.
     void btSolveClick();
     void btApplyClick();
 
     const BattleValue &value() const { return m_value; }
+    /// The answers shown, for the battle and question they were worked out for.
     const std::vector<PlanAnswer> &answers() const { return m_answers; }
-    /// The answer the chart shows and "Применить" writes (-1: none).
-    int chosenAnswer() const;
+    /// The answer the chart shows and "Применить" writes; null when none is chosen.
+    const PlanAnswer *chosenAnswer() const;
+    /// No change is waiting to be worked out and no solve is running: what is shown is for the battle as it is.
+    bool isSettled() const;
+    /// Opens beside the calculator where the workspace has room for both.
+    void placeBeside(const QWidget *calculator);
+    /// How many solves have been started, for seeing that a burst of changes is worked out once.
+    int solvesStarted() const { return m_solvesStarted; }
 
 private:
-    void fillTypes();
-    void showAnswers();
+    struct SolveResult
+    {
+        quint64 generation = 0;
+        BattleInput input;
+        PlanRequest request;
+        std::vector<PlanAnswer> answers;
+        QString error;
+    };
+
+    void scheduleSolve();
+    void startSolve(bool force);
+    void solveFinished();
     void showChart();
-    PlanRequest request() const;
+    void updateApply();
+    void updateNote();
+    /// The answers shown are for the battle and the question as they are now.
+    bool answersCurrent() const;
 
     TfBattle *m_battleWindow;
     BattleSheet &m_battle;
     BattleValue m_value;
+
+    QTimer m_coalesce; ///< a burst of changes is worked out once, when the event loop has settled
+    QTimer m_busyNote; ///< says "being worked out" only for a solve that takes long enough to be seen
+    QThreadPool m_pool;
+    QFutureWatcher<SolveResult> m_watcher;
+    quint64 m_generation = 0; ///< counts changes; a result of an older generation is checked before it is shown
+    bool m_rerun = false;     ///< a change arrived while a solve ran
+    int m_solvesStarted = 0;
+    bool m_running = false; ///< a solve is out, and its result not yet taken on this thread
+
     std::vector<PlanAnswer> m_answers;
-    Side m_answersFor = Side::Attack;
-    /// The counts and unit values the answers were worked out from; applying is refused once they change.
+    bool m_haveAnswers = false;
     BattleInput m_solvedInput;
-    std::vector<ChartPoint> m_points;
+    PlanRequest m_solvedRequest;
+    /// The last applied answer, charted on the battle before it went in, while the battle stays as applied.
+    std::unique_ptr<ChartSubject> m_applied;
+    BattleInput m_appliedInput;
 };
 
 } // namespace orvane

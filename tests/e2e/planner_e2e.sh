@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The planner on an X server (Xvfb with a window manager), from the keyboard alone:
 #   - counts typed into the calculator; Tab to "Планировщик" and Enter opens the planner;
-#   - its first question is a wipe-out of the defence by reinforcing the attack: "Подобрать", then
-#     "Применить" writes the cheapest answer into the sheet;
+#   - its first question is a wipe-out of the defence by reinforcing the attack: "Подобрать", then on to the
+#     chart's tabs, where Ctrl+Tab switches the tabs and leaves the planner in front (were the workspace to take
+#     the key, the keys after it would land in the calculator and no answer would be applied); back to
+#     "Применить", which writes the cheapest answer into the sheet;
 #   - back in the calculator, "Результат" and "Пост": the defence is wiped out.
 # Usage: planner_e2e.sh <program> (the script starts its own Xvfb through xvfb-run).
 set -euo pipefail
@@ -24,10 +26,16 @@ keys Tab Tab Tab Tab Tab Tab Return
 sleep 0.8
 
 # The planner opens on its question: reinforce the attack, losses of the defence at least 100 %.
-# Tab past the question and the types to "Подобрать", then on to "Применить".
-keys Tab Tab Tab Tab Tab Return
+# Tab past the question, the types and their "Все" / "Ни одного" to "Подобрать".
+keys Tab Tab Tab Tab Tab Tab Tab Return
 sleep 0.5
-keys Tab Return
+# On past "Применить", the answers and the chart's measure to the chart's tabs: Ctrl+Tab shows "Точки" and
+# Ctrl+Shift+Tab "График" again; then back to "Применить".
+keys Tab Tab Tab Tab ctrl+Tab
+sleep 0.2
+keys ctrl+shift+Tab
+sleep 0.2
+keys shift+Tab shift+Tab shift+Tab Return
 sleep 0.3
 
 # Back in the calculator: "Результат" (Enter), then "Пост" and the post from the text box.

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTest>
 
@@ -83,6 +84,9 @@ private Q_SLOTS:
     void everyControlNamed_data();
     void everyControlNamed();
     void footerTotalsAfterTyping();
+    void plannerControlsSayWhatTheyAsk_data();
+    void plannerControlsSayWhatTheyAsk();
+    void noEnglishInThePlanner();
 };
 
 void TestAccess::namesAndRoles_data()
@@ -163,6 +167,7 @@ void TestAccess::everyControlNamed()
         // With answers and a chart, so that every part of the window has something to say.
         typeInto(p.app->fBattle->Grid, 7, 4, u"100"_qs); // "Копейщик" defends
         planner->btSolveClick();
+        QTRY_VERIFY(planner->isSettled());
         QVERIFY(!planner->answers().empty());
     } else {
         // With a condition set, so that the filter panel and its button are shown too.
@@ -205,6 +210,61 @@ void TestAccess::footerTotalsAfterTyping()
                                   u"Сод. защ., итого: 0"_qs}));
     QCOMPARE(w->mdMain.state(), TableState::Edit);
     QVERIFY(p.errors.isEmpty());
+}
+
+void TestAccess::plannerControlsSayWhatTheyAsk_data()
+{
+    // A combo box's name is its current text: what it asks comes from its label, through the labelled-by relation.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("side") << u"cbReinforce"_qs << u"Усилить"_qs;
+    QTest::newRow("goal") << u"cbMeasured"_qs << u"Цель:"_qs;
+    QTest::newRow("bound") << u"cbBound"_qs << u"Граница цели"_qs;
+    QTest::newRow("percent") << u"sbPercent"_qs << u"Процент цели"_qs;
+    QTest::newRow("types") << u"lstTypes"_qs << u"Типы юнитов:"_qs;
+    QTest::newRow("chart") << u"cbChart"_qs << u"График:"_qs;
+}
+
+void TestAccess::plannerControlsSayWhatTheyAsk()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, label);
+    Program p;
+    auto *planner = static_cast<TfPlanner *>(windowOf(p, u"planner"_qs));
+    QWidget *widget = planner->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QStringList labels;
+    for (const auto &[other, relation] : iface->relations(QAccessible::Label))
+        labels << other->text(QAccessible::Name);
+    // A list speaks through Qt's item-view interface, which tells no relations: its own name says what it asks.
+    if (iface->role() == QAccessible::List) {
+        QVERIFY(iface->text(QAccessible::Name).startsWith(label.chopped(1)));
+        return;
+    }
+    QVERIFY2(labels.contains(label), qPrintable(labels.join(u", "_qs)));
+    // The group box around them is no longer all a reader gets.
+    QVERIFY(labels.first() != u"Подбор армии"_qs);
+}
+
+void TestAccess::noEnglishInThePlanner()
+{
+    Program p;
+    auto *planner = static_cast<TfPlanner *>(windowOf(p, u"planner"_qs));
+    QVERIFY(QTest::qWaitForWindowExposed(planner));
+    typeInto(p.app->fBattle->Grid, 7, 4, u"100"_qs);
+    QTRY_VERIFY(planner->isSettled());
+    // Hidden objects too: a reader is told of the tab bar's scroll buttons even while they are not shown.
+    const QRegularExpression word(u"[A-Za-z]{3,}"_qs);
+    QStringList english;
+    for (QAccessibleInterface *iface : walk(QAccessible::queryAccessibleInterface(planner))) {
+        for (const QAccessible::Text text : {QAccessible::Name, QAccessible::Description}) {
+            const QString said = iface->text(text);
+            if (word.match(said).hasMatch())
+                english << said;
+        }
+    }
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(u" | "_qs)));
 }
 
 QTEST_MAIN(TestAccess)

@@ -1,18 +1,30 @@
 #include "battle/battlesheet.h"
 #include "program.h"
+#include "windows/planner/answerspanel.h"
+#include "windows/planner/chartpanel.h"
+#include "windows/planner/plannertable.h"
+#include "windows/planner/questionpanel.h"
+#include "windows/planner/valuepanel.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
 #include "windows/ufUnit.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QXYSeries>
 
 using namespace orvane;
 using orvane::test::Program;
@@ -50,6 +62,38 @@ TfPlanner *openPlanner(Program &p)
     return battle->planner();
 }
 
+/// Waits until the planner has worked out what the last change asked.
+bool settle(TfPlanner *planner)
+{
+    return QTest::qWaitFor([planner] { return planner->isSettled(); }, 10000);
+}
+
+/// The review's battle: 50 "Кирасир" and 120 "Мечник" attack 100 "Копейщик" and 40 "Латник".
+void reviewBattle(MemTable &sheet)
+{
+    setCount(sheet, 1, QStringLiteral("AMOUNT_A"), 50);
+    setCount(sheet, 6, QStringLiteral("AMOUNT_A"), 120);
+    setCount(sheet, 2, QStringLiteral("AMOUNT_D"), 100);
+    setCount(sheet, 3, QStringLiteral("AMOUNT_D"), 40);
+}
+
+/// The answers shown equal a fresh solve of the battle and the question as they are now.
+void checkCurrent(Program &p, TfPlanner *planner)
+{
+    QVERIFY(settle(planner));
+    const BattleInput input = p.app->fBattle->battle.PeekInput();
+    const PlanRequest request = planner->question->request();
+    const std::vector<PlanAnswer> fresh = solvePlan(input, request);
+    const std::vector<PlanAnswer> &shown = planner->answers();
+    QCOMPARE(shown.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        QCOMPARE(shown[i].ordinal, fresh[i].ordinal);
+        QCOMPARE(shown[i].state, fresh[i].state);
+        QCOMPARE(shown[i].added, fresh[i].added);
+        QCOMPARE(shown[i].current, fresh[i].current);
+    }
+}
+
 } // namespace
 
 class TestPlannerWindow : public QObject
@@ -58,11 +102,19 @@ class TestPlannerWindow : public QObject
 
 private Q_SLOTS:
     void buttonMakesThePlannerOnce();
+    void besideTheCalculatorWhereThereIsRoom();
     void valueFollowsTheSheet();
+    void answersFollowEveryChange_data();
+    void answersFollowEveryChange();
+    void aBurstOfChangesSolvesOnce();
     void solveApplyAndResultMeetsTheGoal_data();
     void solveApplyAndResultMeetsTheGoal();
-    void badInputChangesNothing_data();
-    void badInputChangesNothing();
+    void percentTakesNothingItRefuses_data();
+    void percentTakesNothingItRefuses();
+    void oneLineForTheWholeTable_data();
+    void oneLineForTheWholeTable();
+    void headerClickSortsAndKeepsTheChoice();
+    void keysAndCopy();
 };
 
 void TestPlannerWindow::buttonMakesThePlannerOnce()
@@ -79,18 +131,37 @@ void TestPlannerWindow::buttonMakesThePlannerOnce()
     QCOMPARE(planner->windowTitle(), QStringLiteral("Планировщик"));
     QCOMPARE(p.app->fMain->workspace()->subWindowList().size(), 3);
     QCOMPARE(p.app->fMain->workspace()->activeSubWindow(), planner);
-    QCOMPARE(planner->pos(), QPoint(0, 0));
     QVERIFY(!planner->isMinimized());
+    // It leaves the calculator's top in view, and stays inside the workspace.
+    const QRect calculator = p.app->fBattle->geometry();
+    QVERIFY(planner->geometry().top() > calculator.top() + 20);
+    QVERIFY(QRect(QPoint(0, 0), p.app->fMain->workspace()->size()).contains(planner->geometry()));
+    const QPoint placed = planner->pos();
 
-    // Closing minimises; the button brings the same window back in front.
+    // Closing minimises; the button brings the same window back where it was.
     planner->close();
     QVERIFY(planner->isMinimized());
     QTest::mouseClick(p.app->fBattle->btPlanner, Qt::LeftButton);
     QCOMPARE(p.app->fBattle->planner(), planner);
     QVERIFY(!planner->isMinimized());
-    QCOMPARE(planner->pos(), QPoint(0, 0));
+    QCOMPARE(planner->pos(), placed);
     QCOMPARE(p.app->fMain->workspace()->subWindowList().size(), 3);
     QVERIFY(p.errors.isEmpty());
+}
+
+void TestPlannerWindow::besideTheCalculatorWhereThereIsRoom()
+{
+    Program p;
+    p.app->fMain->resize(1600, 1000);
+    QTRY_VERIFY(p.app->fMain->workspace()->height() > 900);
+    TfPlanner *planner = openPlanner(p);
+    const QRect calculator = p.app->fBattle->geometry();
+    QVERIFY2(!planner->geometry().intersects(calculator), qPrintable(QStringLiteral("%1,%2 %3×%4")
+                                                                         .arg(planner->x())
+                                                                         .arg(planner->y())
+                                                                         .arg(planner->width())
+                                                                         .arg(planner->height())));
+    QVERIFY(QRect(QPoint(0, 0), p.app->fMain->workspace()->size()).contains(planner->geometry()));
 }
 
 void TestPlannerWindow::valueFollowsTheSheet()
@@ -98,36 +169,134 @@ void TestPlannerWindow::valueFollowsTheSheet()
     Program p;
     TfPlanner *planner = openPlanner(p);
     MemTable &sheet = p.app->fBattle->mdMain;
-    QVERIFY(!planner->lblState->text().isEmpty()); // no armies: the run stops
+    ValuePanel *value = planner->valuePanel;
+    QVERIFY(!value->lblState->text().isEmpty()); // no armies: the run stops
 
     // 10,000 Гусар (ordinal 8) against 12,500 Копейщик (ordinal 2): 4,500 and 2,500 lost.
     setCount(sheet, 8, QStringLiteral("AMOUNT_A"), 10000);
     setCount(sheet, 2, QStringLiteral("AMOUNT_D"), 12500);
     QCOMPARE(planner->value().state, BattleValue::State::Decided);
-    QCOMPARE(planner->tblValue->item(0, 0)->text(), QStringLiteral("10000"));
-    QCOMPARE(planner->tblValue->item(1, 0)->text(), QStringLiteral("4500"));
-    QCOMPARE(planner->tblValue->item(1, 1)->text(), QStringLiteral("2500"));
-    QCOMPARE(planner->tblValue->item(2, 0)->text(), QStringLiteral("225000")); // 4,500 × 50
-    QCOMPARE(planner->tblValue->item(2, 1)->text(), QStringLiteral("25000"));  // 2,500 × 10
-    QVERIFY(planner->lblState->text().isEmpty());
+    const auto cell = [value](int row, int column) { return value->tblValue->item(row, column)->text(); };
+    // Digit groups and the decimal comma of the Russian locale.
+    QCOMPARE(cell(ValuePanel::Units, 0), QStringLiteral("10\u00A0000"));
+    QCOMPARE(cell(ValuePanel::UnitsLost, 0), QStringLiteral("4\u00A0500"));
+    QCOMPARE(cell(ValuePanel::UnitsLost, 1), QStringLiteral("2\u00A0500"));
+    QCOMPARE(cell(ValuePanel::LossPercent, 0), QStringLiteral("45,00"));
+    QCOMPARE(cell(ValuePanel::LossPercent, 1), QStringLiteral("20,00"));
+    QCOMPARE(cell(ValuePanel::HireLost, 0), QStringLiteral("225\u00A0000")); // 4,500 × 50
+    QCOMPARE(cell(ValuePanel::HireLost, 1), QStringLiteral("25\u00A0000"));  // 2,500 × 10
+    QVERIFY(value->lblState->text().isEmpty());
     // Nothing is written into the sheet.
     QCOMPARE(fieldOf(sheet, 8, QStringLiteral("LOST_A")), 0);
 
     // A swap is followed too: the attack now has the 12,500.
     p.app->fBattle->btChangeSidesClick();
-    QCOMPARE(planner->tblValue->item(0, 0)->text(), QStringLiteral("12500"));
+    QCOMPARE(cell(ValuePanel::Units, 0), QStringLiteral("12\u00A0500"));
     // A unit type renamed in its window is listed by its new name, still checked.
     MemTable &units = p.app->fUnit->mdMain;
     units.moveTo(8);
     units.setText(QStringLiteral("NAME"), QStringLiteral("Рыцарь"));
     units.post();
-    QCOMPARE(planner->lstTypes->item(8)->text(), QStringLiteral("Рыцарь"));
-    QCOMPARE(planner->lstTypes->item(8)->checkState(), Qt::Checked);
+    QCOMPARE(planner->question->lstTypes->item(8)->text(), QStringLiteral("Рыцарь"));
+    QCOMPARE(planner->question->lstTypes->item(8)->checkState(), Qt::Checked);
     // And a reset.
     p.app->fBattle->btResetClick();
-    QCOMPARE(planner->tblValue->item(0, 0)->text(), QStringLiteral("0"));
-    QVERIFY(!planner->lblState->text().isEmpty());
+    QCOMPARE(cell(ValuePanel::Units, 0), QStringLiteral("0"));
+    QVERIFY(!value->lblState->text().isEmpty());
     QVERIFY(p.errors.isEmpty());
+}
+
+void TestPlannerWindow::answersFollowEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change :
+         {"count", "swap", "reset", "result", "unit edit", "side", "goal", "bound", "percent", "one type", "all types"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void TestPlannerWindow::answersFollowEveryChange()
+{
+    QFETCH(QString, change);
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    TfBattle *battle = p.app->fBattle;
+    reviewBattle(battle->mdMain);
+    checkCurrent(p, planner);
+    QVERIFY(!planner->answers().empty());
+    // Choose a type other than the first, to see it stay chosen.
+    AnswersPanel *answers = planner->answersPanel;
+    answers->tblAnswers->setCurrentCell(2, 0);
+    const int chosen = answers->chosenOrdinal();
+    QVERIFY(chosen != 0);
+    const std::vector<PlanAnswer> before = planner->answers();
+
+    QuestionPanel *q = planner->question;
+    if (change == u"count")
+        setCount(battle->mdMain, 6, QStringLiteral("AMOUNT_A"), 121);
+    else if (change == u"swap")
+        battle->btChangeSidesClick();
+    else if (change == u"reset")
+        battle->btResetClick();
+    else if (change == u"result")
+        battle->btCalcClick();
+    else if (change == u"unit edit") {
+        MemTable &units = p.app->fUnit->mdMain;
+        units.moveTo(0);
+        units.setInteger(QStringLiteral("ATT"), units.asInteger(QStringLiteral("ATT")) * 2);
+        units.post();
+    } else if (change == u"side")
+        q->cbReinforce->setCurrentIndex(1);
+    else if (change == u"goal")
+        q->cbMeasured->setCurrentIndex(1);
+    else if (change == u"bound")
+        q->cbBound->setCurrentIndex(1);
+    else if (change == u"percent")
+        q->sbPercent->setValue(60);
+    else if (change == u"one type") {
+        q->btNone->click();
+        q->lstTypes->item(chosen - 1)->setCheckState(Qt::Checked);
+    } else if (change == u"all types") {
+        q->btNone->click();
+        q->btAll->click();
+    }
+    // Nothing can be applied until the answers are for the battle as it is now.
+    if (change != u"result" && change != u"all types")
+        QVERIFY(!answers->btApply->isEnabled());
+    checkCurrent(p, planner);
+    QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
+    // The chosen type stays chosen wherever the new answers list it.
+    const bool listed = std::any_of(planner->answers().begin(), planner->answers().end(),
+                                    [chosen](const PlanAnswer &a) { return a.ordinal == chosen; });
+    if (listed && answers->tblAnswers->rowCount() > 0)
+        QCOMPARE(answers->chosenOrdinal(), chosen);
+    if (change == u"result" || change == u"all types") {
+        // Nothing the solver reads changed: the same answers.
+        QCOMPARE(planner->answers().size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            QCOMPARE(planner->answers()[i].added, before[i].added);
+    }
+}
+
+void TestPlannerWindow::aBurstOfChangesSolvesOnce()
+{
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    reviewBattle(p.app->fBattle->mdMain);
+    QVERIFY(settle(planner));
+    const int solves = planner->solvesStarted();
+    // A swap rewrites every row of the sheet, one change each.
+    p.app->fBattle->btChangeSidesClick();
+    QVERIFY(settle(planner));
+    QCOMPARE(planner->solvesStarted(), solves + 1);
+    // Four counts typed in one go, and a question change, are worked out once as well.
+    planner->question->sbPercent->setValue(50);
+    reviewBattle(p.app->fBattle->mdMain);
+    QVERIFY(settle(planner));
+    QCOMPARE(planner->solvesStarted(), solves + 2);
+    // "Результат" changes only what the solver does not read: no new solve.
+    p.app->fBattle->btCalcClick();
+    QVERIFY(settle(planner));
+    QCOMPARE(planner->solvesStarted(), solves + 2);
 }
 
 void TestPlannerWindow::solveApplyAndResultMeetsTheGoal_data()
@@ -135,10 +304,11 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal_data()
     QTest::addColumn<int>("reinforce"); // 0 attack, 1 defence
     QTest::addColumn<int>("measured");  // 0 defence, 1 attack
     QTest::addColumn<int>("bound");     // 0 at least, 1 at most
-    QTest::addColumn<QString>("percent");
-    QTest::newRow("wipe out the defence") << 0 << 0 << 0 << QStringLiteral("100");
-    QTest::newRow("attack loses at most 10 %") << 0 << 1 << 1 << QStringLiteral("10");
-    QTest::newRow("defence loses at most 10 %") << 1 << 0 << 1 << QStringLiteral("10");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("wipe out the defence") << 0 << 0 << 0 << 100;
+    QTest::newRow("attack loses at most 10 %") << 0 << 1 << 1 << 10;
+    QTest::newRow("defence loses at most 10 %") << 1 << 0 << 1 << 10;
+    QTest::newRow("attack loses at least 50 %") << 1 << 1 << 0 << 50;
 }
 
 void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
@@ -146,40 +316,39 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
     QFETCH(int, reinforce);
     QFETCH(int, measured);
     QFETCH(int, bound);
-    QFETCH(QString, percent);
+    QFETCH(int, percent);
     Program p;
     TfPlanner *planner = openPlanner(p);
     TfBattle *battle = p.app->fBattle;
     MemTable &sheet = battle->mdMain;
-    setCount(sheet, 6, QStringLiteral("AMOUNT_A"), 120); // Мечник
-    setCount(sheet, 2, QStringLiteral("AMOUNT_D"), 100); // Копейщик
+    reviewBattle(sheet);
 
-    planner->cbReinforce->setCurrentIndex(reinforce);
-    planner->cbMeasured->setCurrentIndex(measured);
-    planner->cbBound->setCurrentIndex(bound);
-    planner->edPercent->setText(percent);
-    QTest::mouseClick(planner->btSolve, Qt::LeftButton);
+    QuestionPanel *q = planner->question;
+    q->cbReinforce->setCurrentIndex(reinforce);
+    q->cbMeasured->setCurrentIndex(measured);
+    q->cbBound->setCurrentIndex(bound);
+    q->sbPercent->setValue(percent);
+    QTest::mouseClick(q->btSolve, Qt::LeftButton);
+    QVERIFY(settle(planner));
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
     QVERIFY(!planner->answers().empty());
-    QCOMPARE(planner->tblAnswers->rowCount(), int(planner->answers().size()));
-    // Found answers come first, cheapest first.
-    std::int64_t lastCost = -1;
-    for (const PlanAnswer &a : planner->answers()) {
-        if (a.state != PlanAnswer::State::Found)
-            break;
-        QVERIFY(a.hireCost >= lastCost);
-        lastCost = a.hireCost;
-    }
-    const int chosen = planner->chosenAnswer();
-    QVERIFY(chosen >= 0);
-    const PlanAnswer answer = planner->answers()[std::size_t(chosen)];
+    AnswersPanel *answers = planner->answersPanel;
+    QCOMPARE(answers->tblAnswers->rowCount(), int(planner->answers().size()));
+    const PlanAnswer *chosen = planner->chosenAnswer();
+    QVERIFY(chosen);
+    const PlanAnswer answer = *chosen;
     QCOMPARE(answer.state, PlanAnswer::State::Found);
-    QVERIFY(planner->btApply->isEnabled());
-    QVERIFY(planner->tblPoints->rowCount() > 1); // the chart's points, as a table
+    QVERIFY(answers->btApply->isEnabled());
+    // The row's losses in percent, as the answers show them.
+    int row = answers->tblAnswers->currentRow();
+    const QString measuredPercent =
+        answers->tblAnswers->item(row, measured == 0 ? AnswersPanel::LostDPercent : AnswersPanel::LostAPercent)->text();
+    ChartPanel *chart = planner->chartPanel;
+    QVERIFY(chart->tblPoints->rowCount() > 1);
+    QVERIFY(chart->answerRow() >= 0);
 
     const QString amount = reinforce == 0 ? QStringLiteral("AMOUNT_A") : QStringLiteral("AMOUNT_D");
-    const qint64 costBefore = fieldOf(sheet, 1, QStringLiteral("SUM_COST_A"));
-    QTest::mouseClick(planner->btApply, Qt::LeftButton);
+    QTest::mouseClick(answers->btApply, Qt::LeftButton);
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
     QCOMPARE(fieldOf(sheet, answer.ordinal, amount), answer.count());
     // The sums follow the count, as when it is typed.
@@ -187,7 +356,26 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
     QCOMPARE(
         fieldOf(sheet, answer.ordinal, reinforce == 0 ? QStringLiteral("SUM_COST_A") : QStringLiteral("SUM_COST_D")),
         cost * answer.count());
-    QCOMPARE(fieldOf(sheet, 1, QStringLiteral("SUM_COST_A")), costBefore);
+    // The calculator's current row is the one that changed, and the planner says what went in.
+    QCOMPARE(sheet.asInteger(QStringLiteral("R_UNIT")), answer.ordinal);
+    QVERIFY(answers->lblStatus->text().contains(answer.name));
+    QVERIFY(settle(planner));
+    // The value panel shows the new battle, with the same loss % the answer promised.
+    QCOMPARE(planner->valuePanel->tblValue->item(ValuePanel::LossPercent, measured == 0 ? 1 : 0)->text(),
+             measuredPercent);
+    // The goal is met now: one line says so, and the chart keeps the applied answer with both curves.
+    QVERIFY(!answers->lblMessage->text().isEmpty());
+    QVERIFY(!answers->btApply->isEnabled());
+    QChart *c = chart->chChart->chart();
+    QVERIFY(c->series().size() >= 2);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(static_cast<QXYSeries *>(c->series().at(i))->count() > 1);
+    QVERIFY(chart->answerRow() >= 0);
+    QCOMPARE(chart->tblPoints->item(chart->answerRow(), 0)->text().remove(QChar(0x00A0)),
+             QString::number(answer.added));
+    // Switching the measure keeps the curves too.
+    chart->cbChart->setCurrentIndex(1);
+    QVERIFY(static_cast<QXYSeries *>(chart->chChart->chart()->series().at(0))->count() > 1);
 
     // "Результат" meets the goal with the applied count.
     battle->btCalcClick();
@@ -198,54 +386,163 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
         lost += fieldOf(sheet, ordinal, QStringLiteral("LOST_") + side);
         units += fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_") + side);
     }
-    const qint64 n = percent.toLongLong();
-    QVERIFY2(bound == 0 ? 100 * lost >= n * units : 100 * lost <= n * units,
+    QVERIFY2(bound == 0 ? 100 * lost >= percent * units : 100 * lost <= percent * units,
              qPrintable(QStringLiteral("%1 of %2 lost").arg(lost).arg(units)));
-    // Applying again needs a new search: the battle has changed.
-    QVERIFY(!planner->btApply->isEnabled());
+    QVERIFY(settle(planner));
+    QVERIFY(!answers->btApply->isEnabled());
 }
 
-void TestPlannerWindow::badInputChangesNothing_data()
+void TestPlannerWindow::percentTakesNothingItRefuses_data()
 {
-    QTest::addColumn<QString>("percent");
-    QTest::addColumn<bool>("noTypes");
-    QTest::newRow("not a number") << QStringLiteral("abc") << false;
-    QTest::newRow("over 100") << QStringLiteral("101") << false;
-    QTest::newRow("negative") << QStringLiteral("-1") << false;
-    QTest::newRow("no type chosen") << QStringLiteral("50") << true;
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::newRow("letters") << QStringLiteral("abc") << 100;
+    QTest::newRow("over 100") << QStringLiteral("150") << 15;
+    QTest::newRow("negative") << QStringLiteral("-5") << 5;
+    QTest::newRow("a fraction") << QStringLiteral("50,5") << 505 / 10;
+    QTest::newRow("nothing") << QString() << 100;
+    QTest::newRow("a good one") << QStringLiteral("40") << 40;
 }
 
-void TestPlannerWindow::badInputChangesNothing()
+void TestPlannerWindow::percentTakesNothingItRefuses()
 {
-    QFETCH(QString, percent);
-    QFETCH(bool, noTypes);
+    QFETCH(QString, typed);
+    QFETCH(int, value);
     Program p;
     TfPlanner *planner = openPlanner(p);
-    MemTable &sheet = p.app->fBattle->mdMain;
-    setCount(sheet, 6, QStringLiteral("AMOUNT_A"), 120);
-    setCount(sheet, 2, QStringLiteral("AMOUNT_D"), 100);
-    QTest::mouseClick(planner->btSolve, Qt::LeftButton);
-    QVERIFY(p.errors.isEmpty());
-    const std::size_t answers = planner->answers().size();
-    QVERIFY(answers > 0);
+    reviewBattle(p.app->fBattle->mdMain);
+    QSpinBox *percent = planner->question->sbPercent;
+    percent->setFocus();
+    percent->selectAll();
+    QTest::keyClick(percent, Qt::Key_Delete);
+    QTest::keyClicks(percent, typed);
+    QTest::keyClick(percent, Qt::Key_Tab);
+    // An empty field goes back to its value when it is left.
+    QCOMPARE(percent->value(), value);
+    QVERIFY(percent->value() >= 0 && percent->value() <= 100);
+    checkCurrent(p, planner);
+    QCOMPARE(planner->question->request().goal.percent, value);
+    QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
+}
 
-    planner->edPercent->setText(percent);
-    if (noTypes) {
-        for (int i = 0; i < planner->lstTypes->count(); ++i)
-            planner->lstTypes->item(i)->setCheckState(Qt::Unchecked);
-    }
-    QList<qint64> before;
-    for (int ordinal = 1; ordinal <= 9; ++ordinal)
-        before << fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_A"))
-               << fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_D"));
-    QTest::mouseClick(planner->btSolve, Qt::LeftButton);
-    QCOMPARE(p.errors.size(), 1);
-    QCOMPARE(planner->answers().size(), answers);
-    QList<qint64> after;
-    for (int ordinal = 1; ordinal <= 9; ++ordinal)
-        after << fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_A"))
-              << fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_D"));
-    QCOMPARE(after, before);
+void TestPlannerWindow::oneLineForTheWholeTable_data()
+{
+    QTest::addColumn<bool>("armies");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty armies") << false << 100 << QStringLiteral("В обороне нет войск");
+    QTest::newRow("goal already met") << true << 10 << QStringLiteral("Цель уже достигнута");
+}
+
+void TestPlannerWindow::oneLineForTheWholeTable()
+{
+    QFETCH(bool, armies);
+    QFETCH(int, percent);
+    QFETCH(QString, says);
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    if (armies)
+        reviewBattle(p.app->fBattle->mdMain);
+    planner->question->sbPercent->setValue(percent);
+    QVERIFY(settle(planner));
+    AnswersPanel *answers = planner->answersPanel;
+    QVERIFY2(answers->lblMessage->text().startsWith(says), qPrintable(answers->lblMessage->text()));
+    QCOMPARE(answers->tblAnswers->rowCount(), 0);
+    QVERIFY(!answers->btApply->isEnabled());
+    // No type checked: a line and a hint, never a box.
+    planner->question->btNone->click();
+    QVERIFY(settle(planner));
+    QVERIFY(answers->lblMessage->text().contains(QStringLiteral("тип")));
+    QVERIFY(!planner->question->btSolve->isEnabled());
+    QVERIFY(planner->question->lblTypesHint->isVisibleTo(planner));
+    QVERIFY(p.errors.isEmpty());
+}
+
+void TestPlannerWindow::headerClickSortsAndKeepsTheChoice()
+{
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    reviewBattle(p.app->fBattle->mdMain);
+    QVERIFY(settle(planner));
+    PlannerTable *table = planner->answersPanel->tblAnswers;
+    const int chosen = planner->answersPanel->chosenOrdinal();
+    QVERIFY(chosen != 0);
+    const auto column = [table](int c) {
+        QList<qint64> values;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QString text = table->item(r, c)->text();
+            if (text != u"—")
+                values << text.remove(QChar(0x00A0)).toLongLong();
+        }
+        return values;
+    };
+    // Sorted by the hire of what is added, cheapest first, until a header is clicked.
+    QList<qint64> hire = column(AnswersPanel::Hire);
+    QVERIFY(std::is_sorted(hire.begin(), hire.end()));
+    const QRect addedHeader =
+        QRect(table->horizontalHeader()->sectionViewportPosition(AnswersPanel::Added), 0,
+              table->horizontalHeader()->sectionSize(AnswersPanel::Added), table->horizontalHeader()->height());
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, addedHeader.center());
+    QList<qint64> added = column(AnswersPanel::Added);
+    QVERIFY(added.size() > 2);
+    QVERIFY(std::is_sorted(added.begin(), added.end()) || std::is_sorted(added.rbegin(), added.rend()));
+    QVERIFY(added != hire);
+    // Row headers (what a reader hears for a row) move with their rows.
+    for (int r = 0; r < table->rowCount(); ++r)
+        QCOMPARE(table->verticalHeaderItem(r)->text(), table->item(r, AnswersPanel::Unit)->text());
+    // Still the same type chosen, on whatever row it moved to.
+    QCOMPARE(planner->answersPanel->chosenOrdinal(), chosen);
+    QCOMPARE(table->item(table->currentRow(), AnswersPanel::Unit)->data(Qt::UserRole).toInt(), chosen);
+}
+
+void TestPlannerWindow::keysAndCopy()
+{
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    reviewBattle(p.app->fBattle->mdMain);
+    QVERIFY(settle(planner));
+    QVERIFY(QTest::qWaitForWindowExposed(planner));
+
+    // Ctrl+Tab on the chart's tabs switches the tabs and leaves the workspace's child where it is.
+    ChartPanel *chart = planner->chartPanel;
+    chart->tabChart->tabBar()->setFocus();
+    QCOMPARE(chart->tabChart->currentIndex(), 0);
+    QTest::keyClick(chart->tabChart->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(chart->tabChart->currentIndex(), 1);
+    QCOMPARE(p.app->fMain->workspace()->activeSubWindow(), planner);
+    QTest::keyClick(chart->tabChart->tabBar(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(chart->tabChart->currentIndex(), 0);
+    // The chart itself is no Tab stop.
+    QCOMPARE(chart->chChart->focusPolicy(), Qt::NoFocus);
+
+    // A focused button wears a ring in the highlight colour at its edge; without the focus it does not.
+    QPushButton *solve = planner->question->btSolve;
+    const QColor highlight = solve->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto edge = [solve] { return solve->grab().toImage().pixelColor(1, solve->height() / 2); };
+    planner->question->cbReinforce->setFocus();
+    QVERIFY(edge() != highlight);
+    solve->setFocus();
+    QTRY_VERIFY(solve->hasFocus());
+    QCOMPARE(edge(), highlight);
+
+    // Ctrl+C copies whole tables as tab-separated lines, the header first.
+    const auto copied = [](QWidget *table) {
+        QApplication::clipboard()->clear();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    };
+    PlannerTable *answers = planner->answersPanel->tblAnswers;
+    QStringList lines = copied(answers);
+    QCOMPARE(lines.size(), answers->rowCount() + 1);
+    QCOMPARE(lines.first().split(u'\t').size(), int(AnswersPanel::ColumnCount));
+    QCOMPARE(lines.at(1).split(u'\t').first(), answers->item(0, 0)->text());
+    lines = copied(planner->valuePanel->tblValue);
+    QCOMPARE(lines.size(), int(ValuePanel::RowCount) + 1);
+    QCOMPARE(lines.at(1), QStringLiteral("Юнитов\t170\t140"));
+    lines = copied(chart->tblPoints);
+    QCOMPARE(lines.size(), chart->tblPoints->rowCount() + 1);
+    QVERIFY(p.errors.isEmpty());
 }
 
 QTEST_MAIN(TestPlannerWindow)
