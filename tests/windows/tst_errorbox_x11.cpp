@@ -3,7 +3,9 @@
 #include "grid/gridview.h"
 #include "program.h"
 #include "windows/errorbox.h"
+#include "windows/planner/answerspanel.h"
 #include "windows/ufBattle.h"
+#include "windows/ufPlanner.h"
 #include "windows/ufUnit.h"
 #include <QScopeGuard>
 
@@ -69,7 +71,7 @@ private Q_SLOTS:
 void TestErrorBoxX11::buttonPressedBehindTheBox_data()
 {
     QTest::addColumn<QString>("button");
-    for (const char *name : {"Результат", "Сброс", "Поменять стороны", "Пост", "unit-table edit"})
+    for (const char *name : {"Результат", "Сброс", "Поменять стороны", "Пост", "Применить", "unit-table edit"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
@@ -83,10 +85,21 @@ void TestErrorBoxX11::buttonPressedBehindTheBox()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     typeInto(w->Grid, 7, AmountD, u"100"_qs); // "Копейщик" defends
     typeInto(w->Grid, 5, AmountA, u"300"_qs); // "Лучник" attacks
+    TfPlanner *planner = nullptr;
+    if (button == u"Применить"_qs) {
+        typeInto(w->Grid, 2, AmountD, u"400"_qs); // "Латник" joins the defence: the attack falls short of a wipe-out
+        w->btPlannerClick();
+        planner = w->planner();
+        QVERIFY(QTest::qWaitFor([planner] { return planner->isSettled(); }, 10000));
+        QVERIFY(planner->chosenAnswer());
+        QVERIFY(planner->answersPanel->btApply->isEnabled());
+        w->Grid->view()->setFocus();
+    }
 
     QList<QPointer<QLineEdit>> editors;
     bool editorsLived = false;
     QString boxText;
+    bool applyOpen = false; ///< whether "Применить" could act while the box was up
     const std::function<void()> press = [&] {
         for (QLineEdit *editor : w->GridTV->viewport()->findChildren<QLineEdit *>())
             editors << editor;
@@ -96,6 +109,11 @@ void TestErrorBoxX11::buttonPressedBehindTheBox()
             QTest::qWait(100);
             editorsLived = std::all_of(editors.begin(), editors.end(), [](const auto &e) { return !e.isNull(); });
         });
+        if (planner) {
+            applyOpen = planner->answersPanel->btApply->isEnabled();
+            planner->answersPanel->btApply->click();
+            return;
+        }
         if (button == u"unit-table edit"_qs) {
             GridModel *units = p.app->fUnit->Grid->model();
             units->setData(units->index(1, 1), u"7"_qs, Qt::EditRole);
@@ -117,6 +135,9 @@ void TestErrorBoxX11::buttonPressedBehindTheBox()
     // The program goes on, and the sheet is sound: nine rows, the refused count left as it was, and a run works.
     QCOMPARE(w->mdMain.rowCount(), 9);
     QCOMPARE(shown(w->Grid, 0, AmountD), u"0"_qs);
+    // An answer goes in only where the planner offered it: a count still typed in a cell makes its answers stale.
+    if (planner)
+        QCOMPARE(w->Grid->footerText(AmountA).toLongLong() > 300, applyOpen);
     w->btCalc->click();
     QCOMPARE(p.errors, QStringList());
     if (button == u"Сброс"_qs) {
