@@ -34,6 +34,29 @@
 // has every smaller n proven not to meet the goal: it is the least. A final check runs the resolution itself at n
 // and n − 1.
 //
+// Over [lo, hi] the measured side's fraction f(n) lies in [fMin, fMax], the fractions at the two corners
+// (own(lo), other's highest) and (own(hi), other's lowest). When the measured side is the other one, its counts do
+// not move, so its losses lie between those at fMin and fMax, and its units are fixed. When it is the reinforced
+// side, its units U(n) = U₀ + m and its losses L(n) = Σ_{u≠t} trunc(c_u·f(n)) + trunc(m·f(n)) move with the count
+// m = current + n of type t too. Two bounds serve there, and an interval is dropped when either proves its case:
+//  - The box. Each loss trunc(round(c × f)) never decreases in c nor in f (a correctly rounded product of numbers
+//    not below 0 is monotone in each factor, and so is trunc), so for every n in [lo, hi]
+//      Lmin = Σ_{u≠t} trunc(c_u·fMin) + trunc(m(lo)·fMin) ≤ L(n) ≤ Σ_{u≠t} trunc(c_u·fMax) + trunc(m(hi)·fMax) = Lmax
+//    and U(lo) ≤ U(n) ≤ U(hi). "At most" needs 100·L(n) ≤ N·U(n); if 100·Lmin > N·U(hi), then
+//    100·L(n) ≥ 100·Lmin > N·U(hi) ≥ N·U(n) for every n in the interval: it holds no answer. Likewise "at least"
+//    (100·L(n) ≥ N·U(n)) fails everywhere when 100·Lmax < N·U(lo). The reverse comparisons (100·Lmax ≤ N·U(lo),
+//    100·Lmin ≥ N·U(hi)) prove that every n meets the goal, and the left end is taken. The losses are the
+//    resolution's own, computed at the bounding counts and fractions, and compared as whole numbers: nothing is
+//    approximated, so no margin is needed.
+//  - The affine bound. The box takes m at opposite ends for L and for U, which on a wide interval costs it
+//    N·(m(hi) − m(lo)). There trunc(m·f) ∈ (m·f − 1, m·f·(1 + 2⁻⁶⁴)] bounds 100·L − N·U by a function affine in n,
+//    largest and smallest at the ends (provenNever).
+// The affine bound alone gives away the whole unit of the truncation. With "at most 0 %" it proves a loss only where
+// m·f > 1.01, so within about 1 % below the answer (some 800,000 counts when the answer is 82 million "Ополченец")
+// it dropped nothing and the search ran out of its budget trying counts one by one ("не определено"). The box
+// proves the loss exactly where trunc(m(lo)·fMin) ≥ 1, so the dropped intervals reach up to the least answer,
+// halving as they approach it: such a search now takes a few hundred resolutions.
+//
 // When the measured side is the reinforced one its count grows with n too, and where the fraction is the same over
 // an interval (rules c and d give 0.2, a and b give 1, a type without power changes nothing) the losses of type t,
 // trunc(m × φ) with m its count, decide alone. With q = 100 / gcd(N, 100) and a = N·q / 100 (whole), φ ≥ N/100 gives
@@ -55,11 +78,64 @@ using X = Extended;
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 /// Intervals at most this long are tried count by count.
 constexpr std::int64_t shortInterval = 16;
-/// The most resolutions one type's search may run before it gives up rather than hold the user up.
-constexpr std::int64_t stepBudget = 400000;
 
 struct BudgetExceeded
 {};
+
+/// The cancel flag and the progress callback of one solve, as each type's search sees them.
+class Watch
+{
+public:
+    Watch(const SolveOptions &options, int types) : m_options(options) { m_progress.typesTotal = types; }
+
+    void begin(int ordinal)
+    {
+        checkCancel();
+        m_progress.ordinal = ordinal;
+        m_progress.resolutions = 0;
+        m_progress.answer = nullptr;
+    }
+
+    /// Before each resolution, the type's `steps` counting it.
+    void step(std::int64_t steps)
+    {
+        checkCancel();
+        if (m_options.progress && steps % std::max<std::int64_t>(m_options.progressEvery, 1) == 0) {
+            m_progress.resolutions = steps;
+            m_options.progress(m_progress);
+        }
+    }
+
+    void done(const PlanAnswer &answer)
+    {
+        ++m_progress.typesDone;
+        m_progress.resolutions = answer.resolutions;
+        if (m_options.progress) {
+            m_progress.answer = &answer;
+            m_options.progress(m_progress);
+            m_progress.answer = nullptr;
+        }
+    }
+
+private:
+    void checkCancel() const
+    {
+        // Relaxed: the flag carries no data with it, and a late look only costs one more resolution.
+        if (m_options.cancel && m_options.cancel->load(std::memory_order_relaxed))
+            throw PlanCancelled();
+    }
+
+    const SolveOptions &m_options;
+    PlanProgress m_progress;
+};
+
+/// What the bounds prove about every n of an interval.
+enum class Verdict
+{
+    None, ///< no n meets the goal
+    All,  ///< every n meets it
+    Open  ///< neither is proven
+};
 
 /// The strengths at one n, with the other side's terms split by how they move in n.
 struct Parts
@@ -89,8 +165,8 @@ QString limitText(std::int64_t limit, const QString &what)
 class TypeSearch
 {
 public:
-    TypeSearch(const BattleInput &input, Side reinforce, const Goal &goal, int ordinal)
-        : m_work(input), m_own(reinforce), m_goal(goal), m_t(std::size_t(ordinal - 1))
+    TypeSearch(const BattleInput &input, Side reinforce, const Goal &goal, int ordinal, Watch *watch = nullptr)
+        : m_work(input), m_own(reinforce), m_goal(goal), m_t(std::size_t(ordinal - 1)), m_watch(watch)
     {
         const BattleInput::Unit &u = m_work.units[m_t];
         m_current = amount(m_t, m_own);
@@ -120,9 +196,11 @@ public:
                 throw Error(QStringLiteral("Подбор для «%1» дал непроверенный ответ %2").arg(u.name).arg(*found));
         } catch (const BudgetExceeded &) {
             answer.state = PlanAnswer::State::Undecided;
-            answer.reason = QStringLiteral("поиск остановлен после %1 расчётов, не доказав ответа").arg(stepBudget);
+            answer.resolutions = planStepBudget;
+            answer.reason = QStringLiteral("поиск остановлен после %1 расчётов, не доказав ответа").arg(planStepBudget);
             return answer;
         }
+        answer.resolutions = m_steps;
         if (!found) {
             answer.state = PlanAnswer::State::Unreachable;
             answer.reason = m_unreachable.isEmpty()
@@ -151,6 +229,15 @@ public:
 
 private:
     static Side other(Side s) { return s == Side::Attack ? Side::Defence : Side::Attack; }
+
+    /// Counts one resolution, whole or up to the strengths, before it runs.
+    void step()
+    {
+        if (++m_steps > planStepBudget)
+            throw BudgetExceeded{};
+        if (m_watch)
+            m_watch->step(m_steps);
+    }
 
     std::int64_t amount(std::size_t u, Side s) const
     {
@@ -187,8 +274,7 @@ private:
     /// Whether the goal holds with n added: the resolution itself, then the losses as "Результат" writes them.
     bool holds(std::int64_t n)
     {
-        if (++m_steps > stepBudget)
-            throw BudgetExceeded{};
+        step();
         setAdded(n);
         const BattleOutcome out = computeOutcome(m_work);
         if (out.stopped)
@@ -206,8 +292,7 @@ private:
 
     Parts parts(std::int64_t n)
     {
-        if (++m_steps > stepBudget)
-            throw BudgetExceeded{};
+        step();
         setAdded(n);
         const std::size_t count = m_work.units.size();
         std::vector<std::int64_t> &pa = m_pa;
@@ -343,8 +428,17 @@ private:
                 return lo;
         } else if (fMin == fMax) {
             return sameFraction(lo, hi, fMin);
-        } else if (provenNever(lo, hi, fMin, fMax)) {
-            return std::nullopt;
+        } else {
+            switch (ownBox(lo, hi, fMin, fMax)) {
+            case Verdict::None:
+                return std::nullopt;
+            case Verdict::All:
+                return lo;
+            case Verdict::Open:
+                break;
+            }
+            if (provenNever(lo, hi, fMin, fMax))
+                return std::nullopt;
         }
         const std::int64_t mid = lo + (hi - lo) / 2;
         if (const auto r = leftmost(lo, mid))
@@ -352,9 +446,34 @@ private:
         return leftmost(mid + 1, hi);
     }
 
-    /// Measured side = reinforced side, fraction within [fMin, fMax] over [lo, hi]: true when the bounds prove that
-    /// no n meets the goal. trunc(m·f) lies in (m·f − 1, m·f·(1 + 2⁻⁶⁴)], so 100·L − N·U is bounded by a function
-    /// of n that is affine, and an affine function is largest and smallest at the ends.
+    /// Measured side = reinforced side, fraction within [fMin, fMax] over [lo, hi]: the losses and the units bounded
+    /// each on its own from the ends, compared as whole numbers (the box bound of the note at the top).
+    Verdict ownBox(std::int64_t lo, std::int64_t hi, double fMin, double fMax) const
+    {
+        const std::int64_t others = m_ownUnits - m_current;
+        const std::int64_t mLo = m_current + lo;
+        const std::int64_t mHi = m_current + hi;
+        const std::int64_t lossMin = lossesAt(fMin, true) + unitsLost(mLo, fMin);
+        const std::int64_t lossMax = lossesAt(fMax, true) + unitsLost(mHi, fMax);
+        const std::int64_t n100 = m_goal.percent;
+        // Nine 32-bit counts and N ≤ 100: every product stays far inside 64 bits.
+        if (m_goal.bound == Goal::Bound::AtLeast) {
+            if (100 * lossMax < n100 * (others + mLo))
+                return Verdict::None;
+            if (100 * lossMin >= n100 * (others + mHi))
+                return Verdict::All;
+        } else {
+            if (100 * lossMin > n100 * (others + mHi))
+                return Verdict::None;
+            if (100 * lossMax <= n100 * (others + mLo))
+                return Verdict::All;
+        }
+        return Verdict::Open;
+    }
+
+    /// Measured side = reinforced side, fraction within [fMin, fMax] over [lo, hi]: true when the affine bound of the
+    /// note at the top proves that no n meets the goal. trunc(m·f) lies in (m·f − 1, m·f·(1 + 2⁻⁶⁴)], so 100·L − N·U
+    /// is bounded by a function of n that is affine, and an affine function is largest and smallest at the ends.
     bool provenNever(std::int64_t lo, std::int64_t hi, double fMin, double fMax) const
     {
         const bool atLeast = m_goal.bound == Goal::Bound::AtLeast;
@@ -387,8 +506,7 @@ private:
         // With m the count of type t: the goal is D(m) = 100·τ(m) − N·m ≥ R (at least) or ≤ R (at most).
         const std::int64_t R = n100 * (m_ownUnits - m_current) - 100 * lossesAt(phi, true);
         const auto meets = [&](std::int64_t m) {
-            if (++m_steps > stepBudget)
-                throw BudgetExceeded{};
+            step();
             const std::int64_t d = 100 * unitsLost(m, phi) - n100 * m;
             return atLeast ? d >= R : d <= R;
         };
@@ -438,6 +556,7 @@ private:
     Side m_own;
     Goal m_goal;
     std::size_t m_t;
+    Watch *m_watch;
     std::int64_t m_current = 0;
     std::int64_t m_perUnit = 0;
     std::int64_t m_ownUnits = 0;
@@ -483,15 +602,31 @@ QString answerStateText(PlanAnswer::State state)
     return {};
 }
 
+const char *PlanCancelled::what() const noexcept
+{
+    return "planner: the solve was cancelled";
+}
+
 std::vector<PlanAnswer> solvePlan(const BattleInput &input, const PlanRequest &request)
+{
+    return solvePlan(input, request, SolveOptions{});
+}
+
+std::vector<PlanAnswer> solvePlan(const BattleInput &input, const PlanRequest &request, const SolveOptions &options)
 {
     checkGoal(request.goal);
     checkInput(input, request.ordinals);
-    std::vector<PlanAnswer> answers;
+    std::vector<int> ordinals;
     for (const int o : request.ordinals) {
-        if (std::any_of(answers.begin(), answers.end(), [o](const PlanAnswer &a) { return a.ordinal == o; }))
-            continue;
-        answers.push_back(TypeSearch(input, request.reinforce, request.goal, o).run());
+        if (std::find(ordinals.begin(), ordinals.end(), o) == ordinals.end())
+            ordinals.push_back(o);
+    }
+    Watch watch(options, int(ordinals.size()));
+    std::vector<PlanAnswer> answers;
+    for (const int o : ordinals) {
+        watch.begin(o);
+        answers.push_back(TypeSearch(input, request.reinforce, request.goal, o, &watch).run());
+        watch.done(answers.back());
     }
     std::stable_sort(answers.begin(), answers.end(), [](const PlanAnswer &a, const PlanAnswer &b) {
         const bool af = a.state == PlanAnswer::State::Found;
