@@ -60,6 +60,22 @@
 //      opposite ends for L and for U, which on a wide box costs it N·(m(hi) − m(lo)); the affine bound does not,
 //      but gives away the unit of the truncation, which the box bound keeps (so "at most 0 %" needs the box).
 //      The factors 1 ± 2⁻⁴⁰ and the margin of 1 cover the 2⁻⁶⁴ of the format and the roundings made here.
+//
+// The strength a goal needs. "The other side loses at least N %" and "the reinforced side loses at most N %" ask
+// for strength: the other side's fraction never decreases in the own strength and never increases in the other
+// strength, the own fraction the other way round. For σ an own strength, take the fraction at (σ, otherMin):
+//  - other side measured: every point x of the box with own strength S(x) ≤ σ has f(x) ≤ f(σ, otherMin), so its
+//    losses are at most L(f(σ, otherMin)) over its fixed counts; when 100 times that is below N·U, x misses;
+//  - own side measured: every such x has f(x) ≥ f(σ, otherMin) = φ, so L(x) ≥ Σ trunc(m_u(lo)·φ) and
+//    U(x) ≤ U(hi); when 100 times that bound exceeds N·U(hi), x misses. Also L(x) > Σ (m_u(x)·φ − 1) ≥
+//    φ·U(x) − rows, so 100·L(x) − N·U(x) > (100·φ − N)·U(x) − 100·rows ≥ (100·φ − N)·U(lo) − 100·rows when
+//    100·φ > N: when that is not below 0, x misses too.
+// The test is monotone in σ (the losses move one way with the fraction), so the least σ in [ownMin, ownMax] that
+// it does not rule out is found by bisection: every point meeting the goal has at least that strength.
+// The own strength is A + Σ term(P_u, Q_k, B, bonus_uk); each term, a chain of three roundings to 64 bits and a
+// truncation, is at most P_u·Q_k·bonus_uk ÷ (100·B) · (1 + 2⁻⁶²). So the strength is at most
+// (1 + 2⁻⁶²) · Σ_u count_u · c_u with c_u = perUnit_u · (1 + Σ_k Q_k·bonus_uk ÷ (100·B)): linear in the counts.
+// Computed in long double (a few roundings of 2⁻⁶⁴ each), (1 + 2⁻⁵⁰) covers both.
 
 namespace orvane {
 
@@ -95,6 +111,17 @@ BattleBounds::BattleBounds(const BattleInput &input, Side reinforce, const Goal 
         u.bonus = in.bonus;
         m_otherBase += u.otherPower;
         m_otherUnits += u.otherCount;
+    }
+    m_rates.assign(m_units.size(), 0);
+    for (const int o : m_order) {
+        const Unit &u = m_units[std::size_t(o - 1)];
+        long double share = 0;
+        if (m_otherBase > 0) {
+            for (std::size_t k = 0; k < m_units.size(); ++k)
+                share += static_cast<long double>(m_units[k].otherPower) * static_cast<long double>(u.bonus[k]);
+            share /= 100.0L * static_cast<long double>(m_otherBase);
+        }
+        m_rates[std::size_t(o - 1)] = static_cast<long double>(u.perUnit) * (1 + share);
     }
 }
 
@@ -192,6 +219,51 @@ BoxVerdict BattleBounds::verdict(const AddedBox &box, const BoxStrengths &s) con
     if (s.fMin == s.fMax)
         return sameFraction(box, s.fMin);
     return affineNever(box, s) ? BoxVerdict::None : BoxVerdict::Open;
+}
+
+std::int64_t BattleBounds::ownStrengthNeeded(const AddedBox &box, const BoxStrengths &s) const
+{
+    const bool ownMeasured = m_goal.measured == m_own;
+    const bool atLeast = m_goal.bound == Goal::Bound::AtLeast;
+    if (ownMeasured == atLeast)
+        return s.ownMin;
+    const std::int64_t n100 = m_goal.percent;
+    std::int64_t unitsLo = 0;
+    std::int64_t unitsHi = 0;
+    for (const int o : m_order) {
+        unitsLo += m_units[std::size_t(o - 1)].current + box.lo[std::size_t(o - 1)];
+        unitsHi += m_units[std::size_t(o - 1)].current + box.hi[std::size_t(o - 1)];
+    }
+    const long double rows = static_cast<long double>(m_order.size());
+    // Whether every point of the box with own strength at most σ misses the goal.
+    const auto ruledOut = [&](std::int64_t sigma) {
+        const auto f = m_own == Side::Attack ? fractions(sigma, s.otherMin) : fractions(s.otherMin, sigma);
+        const bool measuredA = m_goal.measured == Side::Attack;
+        const double phi = measuredA ? f.first : f.second;
+        std::int64_t lost = 0;
+        for (const int o : m_order) {
+            const Unit &u = m_units[std::size_t(o - 1)];
+            lost += unitsLost(ownMeasured ? u.current + box.lo[std::size_t(o - 1)] : u.otherCount, phi);
+        }
+        if (!ownMeasured)
+            return 100 * lost < n100 * m_otherUnits;
+        if (100 * lost > n100 * unitsHi)
+            return true;
+        // Or by the fraction alone: (100·φ − N)·U(lo) ≥ 100·rows (with a margin for the roundings here).
+        const long double slope = 100.0L * static_cast<long double>(phi) * (1 - 0x1p-40L) - n100;
+        return slope > 0 && slope * static_cast<long double>(unitsLo) >= 100 * rows + 1;
+    };
+    if (!ruledOut(s.ownMin))
+        return s.ownMin;
+    if (ruledOut(s.ownMax))
+        return s.ownMax + 1;
+    std::int64_t out = s.ownMin; // ruled out
+    std::int64_t in = s.ownMax;  // not
+    while (in - out > 1) {
+        const std::int64_t mid = out + (in - out) / 2;
+        (ruledOut(mid) ? out : in) = mid;
+    }
+    return in;
 }
 
 BoxVerdict BattleBounds::ownBox(const AddedBox &box, const BoxStrengths &s) const

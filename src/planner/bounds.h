@@ -62,6 +62,15 @@ public:
     /// What the bounds prove about the box, from its strengths (which must be bounded).
     BoxVerdict verdict(const AddedBox &box, const BoxStrengths &s) const;
 
+    /// The least strength of the reinforced side that a point of the box meeting the goal can have (at least
+    /// s.ownMin), for goals that ask for strength: the other side losing at least N %, or the reinforced side losing
+    /// at most N %. Other goals ask for none: s.ownMin.
+    std::int64_t ownStrengthNeeded(const AddedBox &box, const BoxStrengths &s) const;
+
+    /// Per unit slot, a rate c_u ≥ 0 such that the reinforced side's strength never exceeds
+    /// (1 + 2⁻⁵⁰) · Σ c_u · count_u, whatever the counts.
+    const std::vector<long double> &ownStrengthRates() const { return m_rates; }
+
 private:
     struct Unit
     {
@@ -87,6 +96,7 @@ private:
     Goal m_goal;
     std::int64_t m_otherBase = 0;
     std::int64_t m_otherUnits = 0;
+    std::vector<long double> m_rates;
 };
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <queue>
 
@@ -25,7 +26,15 @@
 //  - the bounds prove that every mix in it meets the goal: its low corner is then its cheapest mix that does, and
 //    becomes the best so far if it beats it;
 //  - it holds few mixes, and each is tried by the resolution itself;
-//  - its cheapest mix costs no less than the best so far (objective, then units added): no mix in it is better.
+//  - its cheapest mix costs no less than the best so far (objective, then units added): no mix in it is better;
+//  - every mix in it cheaper than the best so far misses the goal: the goal needs a strength that the bounds give
+//    (BattleBounds::ownStrengthNeeded), the strength is at most a linear function of the counts
+//    (ownStrengthRates), and the cheapest way to that linear strength within the box, allowing fractions of units
+//    (a knapsack filled cheapest rate first, whose real cost every whole mix reaching it pays at least), costs no
+//    less than the best so far. The same bound, when no mix of the box reaches the strength, drops it; and it is a
+//    lower bound on every mix in the box that meets the goal, so the box's halves inherit it.
+// Before a box is examined, the mixes in it whose objective exceeds the best so far are cut off (x_t above
+// lo_t + (best − cheapest) ÷ w_t alone costs more): slabs of the box, each with no better mix.
 // So at every moment every mix within the limits lies in a box still waiting or has been shown no better than the
 // best so far. The boxes wait in the order of their cheapest mix, so the cheapest waiting box bounds every mix not
 // yet ruled out: min(best so far, cheapest waiting box) is a proven lower bound on the optimum, whenever the search
@@ -85,6 +94,8 @@ public:
             m_slotOf.push_back(u);
             m_current.push_back(amount(u));
         }
+        for (std::size_t u = 0; u < m_slots; ++u)
+            m_countAtZero.push_back(amount(u));
     }
 
     MixAnswer run()
@@ -132,14 +143,16 @@ public:
             Waiting w = m_queue.top();
             m_queue.pop();
             ++m_boxes;
-            examine(w.box);
+            examine(w.box, w.cheapest.objective);
             if (m_options.progress && m_boxes % std::max<std::int64_t>(m_options.progressEvery, 1) == 0)
                 report();
         }
         if (m_options.recordProof) {
             // What still waits costs no less than the answer.
             while (!m_queue.empty()) {
-                m_proof.push_back({m_queue.top().box, MixProofStep::Why::Objective});
+                const Waiting &w = m_queue.top();
+                leaf(w.box, w.cheapest.objective > cheapest(w.box).objective ? MixProofStep::Why::CostBound
+                                                                             : MixProofStep::Why::Objective);
                 m_queue.pop();
             }
         }
@@ -150,7 +163,11 @@ public:
             // The proof above is the reason; this check guards the code that carries it out.
             if (!holds(m_best->added))
                 throw Error(QStringLiteral("Подбор состава дал непроверенный ответ"));
-            answer.state = finished ? MixAnswer::State::Optimal : MixAnswer::State::BestFound;
+            // Stopped with nothing cheaper waiting, only mixes of the same objective with fewer units: the objective
+            // is proven all the same.
+            const bool proven = finished || bound >= m_best->cost.objective;
+            answer.state = proven ? MixAnswer::State::Optimal : MixAnswer::State::BestFound;
+            answer.fewestUnits = finished;
             for (std::size_t i = 0; i < k; ++i) {
                 const std::size_t u = m_slotOf[i];
                 const std::int64_t n = m_best->added[u];
@@ -160,10 +177,10 @@ public:
                 answer.unitsAdded += n;
             }
             answer.objective = m_best->cost.objective;
-            answer.lowerBound = finished ? answer.objective : bound;
+            answer.lowerBound = proven ? answer.objective : bound;
             setAdded(m_best->added);
             answer.value = battleValue(m_work);
-            if (finished)
+            if (proven)
                 answer.reason.clear();
         } else if (finished) {
             answer.state = MixAnswer::State::Unreachable;
@@ -228,12 +245,14 @@ private:
         return c;
     }
 
-    void push(const AddedBox &box)
+    /// Queues a box whose mixes cost at least `floor` in the objective (a bound proven for a box holding it).
+    void push(const AddedBox &box, std::int64_t floor = 0)
     {
-        const Cost c = cheapest(box);
+        Cost c = cheapest(box);
+        const bool bounded = floor > c.objective; // the bound of the strength needed, not the box's cheapest mix
+        c.objective = std::max(c.objective, floor);
         if (m_best && m_best->cost <= c) {
-            if (m_options.recordProof)
-                m_proof.push_back({box, MixProofStep::Why::Objective});
+            leaf(box, bounded ? MixProofStep::Why::CostBound : MixProofStep::Why::Objective);
             return;
         }
         m_queue.push({c, m_order++, box});
@@ -255,8 +274,31 @@ private:
             m_proof.push_back({box, why});
     }
 
-    void examine(const AddedBox &box)
+    /// Cuts from the box every mix whose objective exceeds the best so far: with prices w ≥ 0, a mix with
+    /// x_t > lo_t + (best − cheapest) ÷ w_t costs more than the best. What is cut is recorded as slabs.
+    AddedBox trimmed(const AddedBox &box)
     {
+        if (!m_best)
+            return box;
+        const std::int64_t room = m_best->cost.objective - cheapest(box).objective; // ≥ 0: the box was not dropped
+        AddedBox kept = box;
+        for (std::size_t i = 0; i < m_slotOf.size(); ++i) {
+            const std::size_t u = m_slotOf[i];
+            if (m_weight[i] <= 0 || box.hi[u] - box.lo[u] <= room / m_weight[i])
+                continue;
+            if (m_options.recordProof) {
+                AddedBox cut = kept;
+                cut.lo[u] = box.lo[u] + room / m_weight[i] + 1;
+                m_proof.push_back({cut, MixProofStep::Why::Objective});
+            }
+            kept.hi[u] = box.lo[u] + room / m_weight[i];
+        }
+        return kept;
+    }
+
+    void examine(const AddedBox &whole, std::int64_t floor)
+    {
+        const AddedBox box = trimmed(whole);
         const BoxStrengths s = m_bounds.strengths(box);
         if (!s.bounded) {
             // The reinforced side's base total is 0 at the low corner: split off the counts that give it power.
@@ -267,8 +309,8 @@ private:
                     none.hi[u] = box.lo[u];
                     AddedBox some = box;
                     some.lo[u] = box.lo[u] + 1;
-                    push(none);
-                    push(some);
+                    push(none, floor);
+                    push(some, floor);
                     return;
                 }
             }
@@ -299,6 +341,17 @@ private:
             leaf(box, MixProofStep::Why::Tried);
             return;
         }
+        // The strength the goal needs, and the cheapest way to it over the box.
+        const std::optional<std::int64_t> reaching = cheapestReaching(box, m_bounds.ownStrengthNeeded(box, s));
+        if (!reaching) {
+            leaf(box, MixProofStep::Why::CostBound);
+            return;
+        }
+        floor = std::max(floor, *reaching);
+        if (m_best && m_best->cost <= Cost{floor, cheapest(box).units}) {
+            leaf(box, MixProofStep::Why::CostBound);
+            return;
+        }
         // The low corner is the box's cheapest mix: when it meets the goal, nothing else in the box can beat it.
         if (holds(box.lo)) {
             leaf(box, MixProofStep::Why::CornerMeets);
@@ -310,8 +363,47 @@ private:
         left.hi[widest] = mid;
         AddedBox right = box;
         right.lo[widest] = mid + 1;
-        push(left);
-        push(right);
+        push(left, floor);
+        push(right, floor);
+    }
+
+    /// A lower bound on the objective of every mix in the box whose strength reaches `need`, or none when no mix
+    /// in it does: the least cost of the fractional knapsack Σ c_t·y_t ≥ need − (strength bound at lo) over
+    /// 0 ≤ y_t ≤ hi_t − lo_t, by the rates of BattleBounds::ownStrengthRates, cheapest rate first.
+    std::optional<std::int64_t> cheapestReaching(const AddedBox &box, std::int64_t need) const
+    {
+        const std::vector<long double> &rate = m_bounds.ownStrengthRates();
+        long double atLo = 0;
+        for (std::size_t u = 0; u < rate.size(); ++u)
+            atLo += rate[u] * static_cast<long double>(m_countAtZero[u] + box.lo[u]);
+        // A strength of at least `need` gives (1 + 2⁻⁵⁰)·Σ c·count ≥ need; the margin of 1 covers the roundings here.
+        long double missing = static_cast<long double>(need) / (1 + 0x1p-50L) - atLo - 1;
+        const std::int64_t base = cheapest(box).objective;
+        if (missing <= 0)
+            return base;
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < m_slotOf.size(); ++i) {
+            if (rate[m_slotOf[i]] > 0 && box.hi[m_slotOf[i]] > box.lo[m_slotOf[i]])
+                order.push_back(i);
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return static_cast<long double>(m_weight[a]) * rate[m_slotOf[b]] <
+                   static_cast<long double>(m_weight[b]) * rate[m_slotOf[a]];
+        });
+        long double cost = 0;
+        for (const std::size_t i : order) {
+            const std::size_t u = m_slotOf[i];
+            const long double room = rate[u] * static_cast<long double>(box.hi[u] - box.lo[u]);
+            const long double take = std::min(room, missing);
+            cost += static_cast<long double>(m_weight[i]) * (take / rate[u]);
+            missing -= take;
+            if (missing <= 0)
+                break;
+        }
+        if (missing > 0)
+            return std::nullopt;
+        // Every mix costs a whole number at least the knapsack's real cost; 1 − 2⁻⁴⁰ covers its roundings.
+        return base + static_cast<std::int64_t>(std::ceil(cost * (1 - 0x1p-40L)));
     }
 
     void tryEvery(const AddedBox &box)
@@ -415,6 +507,7 @@ private:
     std::vector<std::int64_t> m_weight; ///< per request type
     std::vector<std::size_t> m_slotOf;  ///< per request type
     std::vector<std::int64_t> m_current;
+    std::vector<std::int64_t> m_countAtZero; ///< per slot: the reinforced side's counts now
     std::priority_queue<Waiting, std::vector<Waiting>, Later> m_queue;
     std::int64_t m_order = 0;
     std::int64_t m_boxes = 0;

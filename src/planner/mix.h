@@ -60,6 +60,7 @@ struct MixProofStep
         GoalBound,   ///< the bounds prove that no mix in the box meets the goal
         Stops,       ///< every mix in the box leaves the reinforced side without power: the battle stops
         Objective,   ///< the box's cheapest mix costs no less than the answer (objective, then units added)
+        CostBound,   ///< every mix in the box cheaper than the answer misses the goal: it lacks the strength needed
         AllMeet,     ///< the bounds prove that every mix in the box meets the goal: its low corner is its best
         CornerMeets, ///< the box's low corner, its cheapest mix, meets the goal (tried by the resolution)
         Tried        ///< every mix in the box was tried by the resolution
@@ -95,7 +96,10 @@ struct MixAnswer
         Unreachable ///< "недостижимо": no mix within the limits meets the goal; `reason` says why
     };
     State state = State::Unreachable;
-    bool stopped = false;               ///< BestFound or NoneFound: stopped by the cancel flag (else by the limit)
+    bool stopped = false; ///< the cancel flag stopped the search (else it finished or reached its limit)
+    /// Optimal: also proven to add the fewest units among the mixes of its objective (so whenever the search
+    /// finished; a search stopped with only such mixes left waiting proves the objective alone).
+    bool fewestUnits = false;
     std::vector<int> ordinals;          ///< the request's types, in its order
     std::vector<std::int64_t> added;    ///< units to add of each (Optimal and BestFound)
     std::vector<std::int64_t> current;  ///< the reinforced side's count of each now
@@ -125,7 +129,8 @@ QString mixStateText(MixAnswer::State state);
 std::int64_t mixWeight(const BattleInput::Unit &unit, MixObjective objective, std::int64_t turns);
 
 /// The cheapest mix of the request's types: added counts within the limits such that entering current + added on the
-/// reinforced side makes "Результат" meet the goal, least in the objective and then in units added. Branch and bound
+/// reinforced side makes "Результат" meet the goal, least in the objective and then in units added (see
+/// MixAnswer::fewestUnits). Branch and bound
 /// over boxes of counts with the bounds of BattleBounds; the returned mix is checked by the resolution itself. Refuses
 /// with an Error, changing nothing: a goal outside 0 to 100 %, no type, an unknown or repeated type, a negative count
 /// or limit, T outside 0 to 1,000, a battle the resolution refuses.

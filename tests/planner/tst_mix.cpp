@@ -268,6 +268,7 @@ void TestMix::matchesEnumeration()
             QVERIFY2(holdsWith(in, r, a.added), what.constData());
             QVERIFY(goalHolds(r.goal, a.value));
             QCOMPARE(a.unitsAdded, expected->first.units);
+            QVERIFY(a.fewestUnits);
             if (a.bestSingleObjective)
                 QVERIFY(a.objective <= *a.bestSingleObjective);
             ++reached;
@@ -289,6 +290,8 @@ void TestMix::matchesEnumeration()
                     return holdsWith(in, r, x);
                 case MixProofStep::Why::Objective:
                     return expected && !(costOf(in, r, x) < answer);
+                case MixProofStep::Why::CostBound:
+                    return !holdsWith(in, r, x) || (expected && !(costOf(in, r, x) < answer));
                 case MixProofStep::Why::CornerMeets:
                 case MixProofStep::Why::Tried:
                     return !expected || !(costOf(in, r, x) < answer) || !holdsWith(in, r, x);
@@ -458,7 +461,8 @@ void TestMix::stopAndProgress()
     };
     const MixAnswer stopped = solveMix(in, r, options);
     QVERIFY(stopped.stopped);
-    QVERIFY(stopped.state == MixAnswer::State::BestFound || stopped.state == MixAnswer::State::NoneFound);
+    QVERIFY(stopped.state == MixAnswer::State::BestFound || stopped.state == MixAnswer::State::NoneFound ||
+            (stopped.state == MixAnswer::State::Optimal && stopped.objective == full.objective));
     QVERIFY(stopped.lowerBound <= full.objective);
     QVERIFY(stopped.boxes < full.boxes);
     if (stopped.state == MixAnswer::State::BestFound) {
