@@ -3,6 +3,7 @@
 #include "battle/extended.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 // Why the bounds hold over a whole box of added counts.
@@ -24,7 +25,13 @@
 //    (x_k = hi_k, every other x_j = lo_j). A slot that does not grow (lo = hi) gives its least term at hi and its
 //    largest at lo, as the same formula says. Summing the least and the largest terms bounds the strength.
 //    For one growing type t this is the single-type search's split: terms weighing t's share grow ("inc"), the
-//    others shrink ("dec").
+//    others shrink ("dec"). On a box where several counts grow, each term at its own extreme corner overstates the
+//    row's sum, since the shares P_k ÷ A add up to 1 at every point. So each row u of the other side is also bounded
+//    as a whole: Σ_k term_uk lies between Σ_k (Q_u·bonus_uk·s_k ÷ 100 − 1) (over its terms with a bonus) and
+//    Σ_k Q_u·bonus_uk·s_k ÷ 100 · (1 + 2⁻⁶²) (three roundings of 2⁻⁶⁴ and a truncation), for shares s_k within
+//    [least, largest share of the box] summing to 1; the least and largest of the linear Σ_k bonus_uk·s_k over
+//    that set come from filling the shares from their least values, the largest (or smallest) bonuses first. The
+//    tighter of the two bounds serves; long double and the factors 1 ± 2⁻⁵⁰ cover the roundings made here.
 //  - The loss fraction of the defence never decreases in SA and never increases in SD (the attack's the other way
 //    round): inside each rule the formula is a chain of rounded monotone operations; a rule's test is a monotone
 //    comparison, so as SA grows the rule only moves b → c → d → a, and the values are ordered across rules
@@ -109,6 +116,13 @@ BattleBounds::BattleBounds(const BattleInput &input, Side reinforce, const Goal 
         u.otherCount = attack ? in.amountD : in.amountA;
         u.otherPower = (attack ? in.def : in.att) * u.otherCount;
         u.bonus = in.bonus;
+        for (std::size_t k = 0; k < in.bonus.size(); ++k) {
+            u.byBonusDown.push_back(k);
+            u.bonusTerms += in.bonus[k] != 0;
+        }
+        std::stable_sort(u.byBonusDown.begin(), u.byBonusDown.end(),
+                         [&](std::size_t a, std::size_t b) { return in.bonus[a] > in.bonus[b]; });
+        u.byBonusUp.assign(u.byBonusDown.rbegin(), u.byBonusDown.rend());
         m_otherBase += u.otherPower;
         m_otherUnits += u.otherCount;
     }
@@ -171,6 +185,45 @@ BoxStrengths BattleBounds::strengths(const AddedBox &box) const
             s.otherMax += bonusTerm(unit.otherPower, pHi[k], double(aLo - pLo[k] + pHi[k]), b);
         }
     }
+    // The shares of the own types sum to 1: bound each of the other side's rows over all its terms at once.
+    std::vector<long double> shareMin(n, 0);
+    std::vector<long double> shareMax(n, 0);
+    for (const int o : m_order) {
+        const std::size_t k = std::size_t(o - 1);
+        if (pHi[k] == 0)
+            continue;
+        shareMin[k] = static_cast<long double>(pLo[k]) / static_cast<long double>(aHi - pHi[k] + pLo[k]);
+        shareMax[k] = static_cast<long double>(pHi[k]) / static_cast<long double>(aLo - pLo[k] + pHi[k]);
+    }
+    long double otherLeast = 0;
+    long double otherMost = 0;
+    for (const int o : m_order) {
+        const Unit &unit = m_units[std::size_t(o - 1)];
+        if (unit.otherPower == 0)
+            continue;
+        const auto weigh = [&](bool most) {
+            // The linear programme max (or min) Σ_k bonus_k·s_k over shareMin ≤ s ≤ shareMax, Σ s = 1: every share at
+            // its least, then what is left to the largest (or smallest) bonuses first.
+            long double value = 0;
+            long double left = 1;
+            for (std::size_t k = 0; k < n; ++k) {
+                value += static_cast<long double>(unit.bonus[k]) * shareMin[k];
+                left -= shareMin[k];
+            }
+            for (const std::size_t k : most ? unit.byBonusDown : unit.byBonusUp) {
+                if (left <= 0)
+                    break;
+                const long double add = std::min(shareMax[k] - shareMin[k], left);
+                value += static_cast<long double>(unit.bonus[k]) * add;
+                left -= add;
+            }
+            return static_cast<long double>(unit.otherPower) * value / 100;
+        };
+        otherLeast += weigh(false) - static_cast<long double>(unit.bonusTerms);
+        otherMost += weigh(true);
+    }
+    s.otherMin = std::max(s.otherMin, m_otherBase + static_cast<std::int64_t>(std::floor(otherLeast * (1 - 0x1p-50L))));
+    s.otherMax = std::min(s.otherMax, m_otherBase + static_cast<std::int64_t>(std::ceil(otherMost * (1 + 0x1p-50L))));
     const bool attack = m_own == Side::Attack;
     const auto weak = attack ? fractions(s.ownMin, s.otherMax) : fractions(s.otherMax, s.ownMin);
     const auto strong = attack ? fractions(s.ownMax, s.otherMin) : fractions(s.otherMin, s.ownMax);

@@ -80,6 +80,9 @@ private:
         std::int64_t otherCount = 0; ///< the other side's count
         std::int64_t otherPower = 0;
         std::vector<std::int64_t> bonus;
+        std::vector<std::size_t> byBonusDown; ///< slots by bonus, largest first
+        std::vector<std::size_t> byBonusUp;
+        std::int64_t bonusTerms = 0; ///< bonuses that are not 0
     };
 
     /// Measured = reinforced: the losses and the units each bounded from the box's ends.

@@ -13,8 +13,9 @@
 // Why the mix returned is the cheapest, and why the lower bound holds.
 //
 // The search covers the set of every mix within the limits, 0 ≤ x_t ≤ H_t for each allowed type t, by boxes. It
-// starts from the whole set and takes boxes in the order of their cheapest mix: with prices w_t ≥ 0 (COST, UPK and
-// T are whole numbers not below 0) a box's cheapest mix is its low corner, costing Σ w_t·lo_t, then Σ lo_t units.
+// starts from the whole set and takes boxes in the order of a lower bound on what their mixes that meet the goal
+// cost: at first their cheapest mix (with prices w_t ≥ 0, as COST, UPK and T are whole numbers not below 0, a box's
+// cheapest mix is its low corner, costing Σ w_t·lo_t, then Σ lo_t units), raised by the strength bound below.
 // Each box taken leaves the search in one of these ways, or is split in two along one count, the halves covering it:
 //  - the bounds prove that no mix in it meets the goal (BattleBounds::verdict gives None; why that is sound is the
 //    note at the top of bounds.cpp, which bounds every strength, fraction and loss over a box from a few corners and
@@ -36,11 +37,11 @@
 // Before a box is examined, the mixes in it whose objective exceeds the best so far are cut off (x_t above
 // lo_t + (best − cheapest) ÷ w_t alone costs more): slabs of the box, each with no better mix.
 // So at every moment every mix within the limits lies in a box still waiting or has been shown no better than the
-// best so far. The boxes wait in the order of their cheapest mix, so the cheapest waiting box bounds every mix not
-// yet ruled out: min(best so far, cheapest waiting box) is a proven lower bound on the optimum, whenever the search
-// stops. When no box waits below the best so far, the best is the optimum: "оптимум доказан". When none waits and
-// nothing was found, no mix within the limits meets the goal. Every mix the search returns is run through the
-// resolution once more before it is returned.
+// best so far. The boxes wait in the order of their bounds, so the least bound waiting bounds every mix not yet
+// ruled out: min(best so far, least bound waiting) is a proven lower bound on the optimum, whenever the search stops.
+// When no box waits below the best so far, the best is the optimum: "оптимум доказан". When none waits and nothing was
+// found, no mix within the limits meets the goal. Every mix the search returns is run through the resolution once more
+// before it is returned.
 
 namespace orvane {
 
@@ -137,7 +138,8 @@ public:
                 break;
             }
             if (m_boxes >= m_options.boxBudget) {
-                answer.reason = QStringLiteral("поиск остановлен на пределе в %1 ячеек").arg(m_options.boxBudget);
+                answer.reason =
+                    QStringLiteral("поиск остановлен на пределе: проверено %1 областей").arg(m_options.boxBudget);
                 break;
             }
             Waiting w = m_queue.top();
@@ -147,8 +149,9 @@ public:
             if (m_options.progress && m_boxes % std::max<std::int64_t>(m_options.progressEvery, 1) == 0)
                 report();
         }
-        if (m_options.recordProof) {
-            // What still waits costs no less than the answer.
+        const std::int64_t bound = lowerBound();
+        if (m_options.recordProof && finished) {
+            // What still waits costs no less than the answer. (A stopped search's proof stays open.)
             while (!m_queue.empty()) {
                 const Waiting &w = m_queue.top();
                 leaf(w.box, w.cheapest.objective > cheapest(w.box).objective ? MixProofStep::Why::CostBound
@@ -158,7 +161,6 @@ public:
         }
         answer.boxes = m_boxes;
         answer.proof = std::move(m_proof);
-        const std::int64_t bound = lowerBound();
         if (m_best) {
             // The proof above is the reason; this check guards the code that carries it out.
             if (!holds(m_best->added))
@@ -329,12 +331,19 @@ private:
             break;
         }
         std::int64_t volume = 1;
+        // Split the widest count that moves the battle: a type without power on the reinforced side changes no
+        // strength, and its count matters only when the reinforced side's losses are measured.
         std::size_t widest = m_slotOf.front();
+        std::int64_t widestLength = -1;
         for (const std::size_t u : m_slotOf) {
             const std::int64_t length = box.hi[u] - box.lo[u] + 1;
             volume = std::min(volume * length, smallBox + 1); // both at most 2^31: no overflow
-            if (length > box.hi[widest] - box.lo[widest] + 1)
+            const bool moves = powerPerUnit(u) > 0 || m_request.goal.measured == m_request.reinforce;
+            const std::int64_t weight = moves ? length : (length > 1 ? 1 : 0); // idle counts last
+            if (weight > widestLength) {
                 widest = u;
+                widestLength = weight;
+            }
         }
         if (volume <= smallBox) {
             tryEvery(box);

@@ -116,7 +116,9 @@ struct MixAnswer
     /// gives it), by the same objective; none when no single type reaches the goal within its limit.
     std::optional<std::int64_t> bestSingleObjective;
     int bestSingleOrdinal = 0;
-    std::vector<MixProofStep> proof; ///< with MixOptions::recordProof
+    /// With MixOptions::recordProof: the leaves, covering every mix within the limits when the search finished
+    /// (a stopped search leaves the boxes still waiting out).
+    std::vector<MixProofStep> proof;
 
     /// (objective − lowerBound) ÷ objective in %, 0 when proven; no value without a mix or at objective 0.
     std::optional<double> gapPercent() const;

@@ -317,6 +317,7 @@ void TestMix::matchesEnumeration()
         // Stopped early: the lower bound never lies above the optimum, and a mix given meets the goal.
         MixOptions early;
         early.boxBudget = uniform(0, 30);
+        early.recordProof = c % 2 == 0; // keeping the proof must change nothing
         const MixAnswer s = solveMix(in, r, early);
         QVERIFY2(s.state != MixAnswer::State::Unreachable || !expected, what.constData());
         if (expected && s.state != MixAnswer::State::Optimal)
