@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <queue>
 
@@ -595,6 +596,43 @@ MixAnswer solveMix(const BattleInput &input, const MixRequest &request, const Mi
 {
     checkRequest(input, request);
     return MixSearch(input, request, options).run();
+}
+
+std::vector<MixCurvePoint> mixCurve(const BattleInput &input, const MixRequest &request, int points,
+                                    const MixOptions &options)
+{
+    checkRequest(input, request);
+    // The level the battle meets now, as a whole percent rounded toward the goal (or the goal itself when it
+    // stops: then it meets none, and the curve is its one point).
+    const BattleValue now = battleValue(input);
+    const SideValue &side = now.side(request.goal.measured);
+    const bool atLeast = request.goal.bound == Goal::Bound::AtLeast;
+    int from = request.goal.percent;
+    if (now.state == BattleValue::State::Decided && side.units > 0) {
+        const std::int64_t lost = 100 * side.unitsLost;
+        from = int(atLeast ? lost / side.units : (lost + side.units - 1) / side.units);
+        from = atLeast ? std::min(from, request.goal.percent) : std::max(from, request.goal.percent);
+    }
+    const int to = request.goal.percent;
+    const int span = std::abs(to - from);
+    const int count = std::max(1, std::min(points, span + 1));
+    MixOptions each = options;
+    each.boxBudget = std::max<std::int64_t>(1, options.boxBudget / count);
+    std::vector<MixCurvePoint> curve;
+    int previous = -1;
+    for (int i = 0; i < count; ++i) {
+        const int step = count == 1 ? span : (span * i + (count - 1) / 2) / (count - 1);
+        const int percent = from + (to >= from ? step : -step);
+        if (percent == previous)
+            continue;
+        previous = percent;
+        MixRequest at = request;
+        at.goal.percent = percent;
+        curve.push_back({percent, MixSearch(input, at, each).run()});
+        if (curve.back().answer.stopped)
+            break;
+    }
+    return curve;
 }
 
 } // namespace orvane

@@ -142,4 +142,21 @@ std::int64_t mixWeight(const BattleInput::Unit &unit, MixObjective objective, st
 /// as every thread's is on Linux.
 MixAnswer solveMix(const BattleInput &input, const MixRequest &request, const MixOptions &options = {});
 
+/// One point of the cost–losses trade-off: the answer for the goal at `percent`.
+struct MixCurvePoint
+{
+    int percent = 0;
+    MixAnswer answer; ///< Optimal points are proven; BestFound and NoneFound ones are not, and say so
+};
+
+/// The trade-off between the objective and the goal: the cheapest mix for each goal level from the one the battle
+/// as it is already meets (its measured side's units lost ÷ units, rounded toward the goal) to the request's own,
+/// at most `points` levels spread evenly (every level when there are fewer), in order. Each point is solveMix at
+/// that level with the same options, except that the limit of boxes is shared out among the points; the cancel flag
+/// stops the curve where it is (the points so far are returned, the last one marked stopped). A raised "at least"
+/// or a lowered "at most" only shrinks the mixes that meet it, so the proven optimum never falls along the curve.
+/// Refuses what solveMix refuses.
+std::vector<MixCurvePoint> mixCurve(const BattleInput &input, const MixRequest &request, int points = 20,
+                                    const MixOptions &options = {});
+
 } // namespace orvane

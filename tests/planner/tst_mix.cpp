@@ -182,6 +182,7 @@ private Q_SLOTS:
     void addingAUnitBreaksTheGoal();
     void limitsMakeItUnreachable();
     void stopAndProgress();
+    void tradeOffCurve();
     void onWorkerThreads();
     void refusals_data();
     void refusals();
@@ -479,6 +480,53 @@ void TestMix::stopAndProgress()
     QCOMPARE(none.state, MixAnswer::State::NoneFound);
     QVERIFY(none.stopped);
     QCOMPARE(none.lowerBound, 0);
+}
+
+void TestMix::tradeOffCurve()
+{
+    // From the losses the defence suffers now to 83 %: each point is the search at its level, the first costs
+    // nothing, and the proven optimum never falls as the goal rises.
+    const BattleInput in = fixtureBattle();
+    const MixRequest r{Side::Attack,
+                       Goal{Side::Defence, Goal::Bound::AtLeast, 83},
+                       {{5, {}}, {9, {}}, {3, {}}},
+                       MixObjective::HireCost,
+                       0};
+    const BattleValue now = battleValue(in);
+    const int from = int(100 * now.defence.unitsLost / now.defence.units);
+    QVERIFY(from < 83);
+    const std::vector<MixCurvePoint> curve = mixCurve(in, r, 12);
+    QCOMPARE(int(curve.size()), std::min(12, 83 - from + 1));
+    QCOMPARE(curve.front().percent, from);
+    QCOMPARE(curve.front().answer.objective, 0);
+    QCOMPARE(curve.back().percent, 83);
+    std::int64_t last = -1;
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        const MixCurvePoint &p = curve[i];
+        if (i > 0)
+            QVERIFY(p.percent > curve[i - 1].percent);
+        QCOMPARE(p.answer.state, MixAnswer::State::Optimal);
+        MixRequest at = r;
+        at.goal.percent = p.percent;
+        const MixAnswer alone = solveMix(in, at);
+        QCOMPARE(p.answer.objective, alone.objective);
+        QVERIFY(p.answer.objective >= last);
+        last = p.answer.objective;
+    }
+    QCOMPARE(curve.back().answer.objective, 580);
+
+    // Stopped after the third point's first report: the points so far, the last marked.
+    std::atomic_bool stop{false};
+    int improved = 0;
+    MixOptions options;
+    options.cancel = &stop;
+    options.progress = [&](const MixProgress &) {
+        if (++improved == 3)
+            stop = true;
+    };
+    const std::vector<MixCurvePoint> part = mixCurve(in, r, 12, options);
+    QVERIFY(!part.empty() && part.size() < curve.size());
+    QVERIFY(part.back().answer.stopped);
 }
 
 void TestMix::onWorkerThreads()
