@@ -628,4 +628,4 @@ void TestMix::refusals()
 }
 
 QTEST_GUILESS_MAIN(TestMix)
-#include "tst_mix.moc"
+#include "tst_plannermix.moc"
