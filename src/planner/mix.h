@@ -27,8 +27,8 @@ enum class MixObjective
 struct MixType
 {
     int ordinal = 0;
-    std::optional<std::int64_t>
-        limit; ///< "есть не более": the most units of it that may be added; none: only the sheet's limits
+    /// "есть не более": the most units of it that may be added; none: only the sheet's limits.
+    std::optional<std::int64_t> limit;
 };
 
 /// The question: the single-type planner's side and goal, the types that may be added and the objective.
@@ -47,8 +47,8 @@ struct MixProgress
     std::int64_t boxes = 0;           ///< boxes examined so far
     std::optional<std::int64_t> best; ///< the objective of the best mix found so far
     std::int64_t lowerBound = 0;      ///< proven: no mix with a smaller objective meets the goal
-    const std::vector<std::int64_t> *mix =
-        nullptr; ///< the best mix so far (added per request type), or null; valid during the call
+    /// The best mix so far (added per request type), or null; valid only during the call.
+    const std::vector<std::int64_t> *mix = nullptr;
 };
 
 /// One leaf of the search, recorded when MixOptions::recordProof is set: together the leaves cover every mix within
