@@ -2,6 +2,7 @@
 
 #include "battle/extended.h"
 #include "core/error.h"
+#include "planner/bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,28 +12,30 @@
 
 // Why the search returns the least n.
 //
-// All counts are whole numbers that are not negative (negative ones are refused), so every power, base total, bonus
-// term and strength is a whole number not below 0, and each strength stays under 2^48: the resolution's additions
-// in doubles are then exact, and a strength is the plain sum of its terms.
-//
-// Adding n units of type t to the reinforced side ("own"; the other side is "other"):
-//  - the own strength never decreases in n: its base total grows, the terms of type t grow with its power, every
-//    other own term stays as it is (the other side's powers and base total do not move);
-//  - the other side's strength is its base total plus the terms that weigh type t's share of the own base total,
-//    which grows with n ("inc", never decreasing), plus the terms that weigh the other types' shares, which shrink
-//    ("dec", never increasing). Each term is a chain of correctly rounded operations on values that move one way,
-//    so it moves the same way.
-// So for n in [lo, hi]: own ∈ [own(lo), own(hi)] and other ∈ [base + inc(lo) + dec(hi), base + inc(hi) + dec(lo)].
-//  - The loss fraction of the defence never decreases in SA and never increases in SD (the attack's the other way
-//    round): inside each rule the formula is a chain of rounded monotone operations; a rule's test is a monotone
-//    comparison, so as SA grows the rule only moves b → c → d → a, and the values are ordered across rules
-//    (b ≤ 0.2 = c ≤ d ≤ 1 = a, the roundings of b and d staying on their side of the double 0.2).
-//  - A side's losses, the sum of trunc(count × fraction), never decrease in its fraction, nor in its counts.
-// These give sound bounds on the measured losses over a whole interval from the two ends alone. The search walks
-// [0, limit] from the left, dropping an interval only when the bounds prove that no n in it meets the goal, taking
-// its left end when they prove that every n does, and trying every n of short intervals; so the first n it returns
-// has every smaller n proven not to meet the goal: it is the least. A final check runs the resolution itself at n
-// and n − 1.
+// All counts are whole numbers that are not negative (negative ones are refused). Adding n units of type t to the
+// reinforced side ("own"; the other side is "other") moves only type t's count. For an interval [lo, hi] of n,
+// BattleBounds (src/planner/bounds.h) bounds the strengths, the measured side's loss fraction, its losses and its
+// units over every n of the interval from a few corners of it, and says whether they prove that no n meets the goal
+// (None) or that every n does (All); the note at the top of bounds.cpp says why each bound holds. For one type:
+//  - the own strength never decreases in n; the other side's strength is its base total plus the terms that weigh
+//    type t's share of the own base total ("inc", growing with n) and those that weigh the other types' shares
+//    ("dec", shrinking), so it lies in [base + inc(lo) + dec(hi), base + inc(hi) + dec(lo)];
+//  - the measured side's fraction lies between its values at the two corners of those strengths, [fMin, fMax];
+//  - when the other side is measured, its counts do not move: its losses lie between those at fMin and fMax;
+//  - when the reinforced side is measured, its count of t moves too. The box bound takes its losses from
+//    Σ trunc(m(lo)·fMin) to Σ trunc(m(hi)·fMax), the resolution's own truncated losses, and its units from U(lo) to
+//    U(hi), compared as whole numbers: an interval with 100·Lmin > N·U(hi) holds no n meeting "at most", one with
+//    100·Lmax < N·U(lo) none meeting "at least". The affine bound, trunc(m·f) ∈ (m·f − 1, m·f·(1 + 2⁻⁶⁴)], serves
+//    on wide intervals, where the box gives away N·(m(hi) − m(lo)); but it gives away the whole unit of the
+//    truncation. With "at most 0 %" it proved a loss only where m·f > 1.01, so within about 1 % below the answer
+//    (some 800,000 counts when the answer is 82 million "Ополченец") it dropped nothing, and the search ran out of
+//    its budget trying counts one by one ("не определено"). The box proves the loss exactly where
+//    trunc(m(lo)·fMin) ≥ 1, so the intervals it drops reach up to the least answer, halving as they approach it:
+//    such a search now takes a few hundred resolutions.
+// The search walks [0, limit] from the left, dropping an interval only when the bounds prove that no n in it meets
+// the goal, taking its left end when they prove that every n does, and trying every n of short intervals; so the
+// first n it returns has every smaller n proven not to meet the goal: it is the least. A final check runs the
+// resolution itself at n and n − 1.
 //
 // When the measured side is the reinforced one its count grows with n too, and where the fraction is the same over
 // an interval (rules c and d give 0.2, a and b give 1, a type without power changes nothing) the losses of type t,
@@ -55,31 +58,56 @@ using X = Extended;
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 /// Intervals at most this long are tried count by count.
 constexpr std::int64_t shortInterval = 16;
-/// The most resolutions one type's search may run before it gives up rather than hold the user up.
-constexpr std::int64_t stepBudget = 400000;
 
 struct BudgetExceeded
 {};
 
-/// The strengths at one n, with the other side's terms split by how they move in n.
-struct Parts
+/// The cancel flag and the progress callback of one solve, as each type's search sees them.
+class Watch
 {
-    bool stopped = false;
-    std::int64_t own = 0;       ///< the reinforced side's strength
-    std::int64_t otherBase = 0; ///< the other side's base total
-    std::int64_t inc = 0;       ///< other-side terms weighing type t's share of the own base total
-    std::int64_t dec = 0;       ///< other-side terms weighing the other types' shares
-};
+public:
+    Watch(const SolveOptions &options, int types) : m_options(options) { m_progress.typesTotal = types; }
 
-/// Loss fractions (fA, fD) that the rules give for two strengths, both above 0.
-std::pair<double, double> fractions(std::int64_t sa, std::int64_t sd)
-{
-    BattleOutcome out;
-    out.sa = double(sa);
-    out.sd = double(sd);
-    decideLosses(out);
-    return {out.fA, out.fD};
-}
+    void begin(int ordinal)
+    {
+        checkCancel();
+        m_progress.ordinal = ordinal;
+        m_progress.resolutions = 0;
+        m_progress.answer = nullptr;
+    }
+
+    /// Before each resolution, the type's `steps` counting it.
+    void step(std::int64_t steps)
+    {
+        checkCancel();
+        if (m_options.progress && steps % std::max<std::int64_t>(m_options.progressEvery, 1) == 0) {
+            m_progress.resolutions = steps;
+            m_options.progress(m_progress);
+        }
+    }
+
+    void done(const PlanAnswer &answer)
+    {
+        ++m_progress.typesDone;
+        m_progress.resolutions = answer.resolutions;
+        if (m_options.progress) {
+            m_progress.answer = &answer;
+            m_options.progress(m_progress);
+            m_progress.answer = nullptr;
+        }
+    }
+
+private:
+    void checkCancel() const
+    {
+        // Relaxed: the flag carries no data with it, and a late look only costs one more resolution.
+        if (m_options.cancel && m_options.cancel->load(std::memory_order_relaxed))
+            throw PlanCancelled();
+    }
+
+    const SolveOptions &m_options;
+    PlanProgress m_progress;
+};
 
 QString limitText(std::int64_t limit, const QString &what)
 {
@@ -89,8 +117,9 @@ QString limitText(std::int64_t limit, const QString &what)
 class TypeSearch
 {
 public:
-    TypeSearch(const BattleInput &input, Side reinforce, const Goal &goal, int ordinal)
-        : m_work(input), m_own(reinforce), m_goal(goal), m_t(std::size_t(ordinal - 1))
+    TypeSearch(const BattleInput &input, Side reinforce, const Goal &goal, int ordinal, Watch *watch = nullptr)
+        : m_work(input), m_own(reinforce), m_goal(goal), m_t(std::size_t(ordinal - 1)), m_watch(watch),
+          m_bounds(input, reinforce, goal)
     {
         const BattleInput::Unit &u = m_work.units[m_t];
         m_current = amount(m_t, m_own);
@@ -120,9 +149,11 @@ public:
                 throw Error(QStringLiteral("Подбор для «%1» дал непроверенный ответ %2").arg(u.name).arg(*found));
         } catch (const BudgetExceeded &) {
             answer.state = PlanAnswer::State::Undecided;
-            answer.reason = QStringLiteral("поиск остановлен после %1 расчётов, не доказав ответа").arg(stepBudget);
+            answer.resolutions = planStepBudget;
+            answer.reason = QStringLiteral("поиск остановлен после %1 расчётов, не доказав ответа").arg(planStepBudget);
             return answer;
         }
+        answer.resolutions = m_steps;
         if (!found) {
             answer.state = PlanAnswer::State::Unreachable;
             answer.reason = m_unreachable.isEmpty()
@@ -151,6 +182,25 @@ public:
 
 private:
     static Side other(Side s) { return s == Side::Attack ? Side::Defence : Side::Attack; }
+
+    /// Counts one resolution, whole or up to the strengths, before it runs.
+    void step()
+    {
+        if (++m_steps > planStepBudget)
+            throw BudgetExceeded{};
+        if (m_watch)
+            m_watch->step(m_steps);
+    }
+
+    /// n from lo to hi of type t, every other count as it is.
+    AddedBox intervalBox(std::int64_t lo, std::int64_t hi) const
+    {
+        AddedBox box{std::vector<std::int64_t>(m_work.units.size(), 0),
+                     std::vector<std::int64_t>(m_work.units.size(), 0)};
+        box.lo[m_t] = lo;
+        box.hi[m_t] = hi;
+        return box;
+    }
 
     std::int64_t amount(std::size_t u, Side s) const
     {
@@ -187,8 +237,7 @@ private:
     /// Whether the goal holds with n added: the resolution itself, then the losses as "Результат" writes them.
     bool holds(std::int64_t n)
     {
-        if (++m_steps > stepBudget)
-            throw BudgetExceeded{};
+        step();
         setAdded(n);
         const BattleOutcome out = computeOutcome(m_work);
         if (out.stopped)
@@ -202,51 +251,6 @@ private:
             units += a;
         }
         return lossesMeet(m_goal, lost, units);
-    }
-
-    Parts parts(std::int64_t n)
-    {
-        if (++m_steps > stepBudget)
-            throw BudgetExceeded{};
-        setAdded(n);
-        const std::size_t count = m_work.units.size();
-        std::vector<std::int64_t> &pa = m_pa;
-        std::vector<std::int64_t> &pd = m_pd;
-        pa.assign(count, 0);
-        pd.assign(count, 0);
-        std::int64_t a0 = 0;
-        std::int64_t d0 = 0;
-        for (const int o : m_work.sheetOrder) {
-            const BattleInput::Unit &u = m_work.units[std::size_t(o - 1)];
-            pa[std::size_t(o - 1)] = u.att * u.amountA;
-            pd[std::size_t(o - 1)] = u.def * u.amountD;
-            a0 += pa[std::size_t(o - 1)];
-            d0 += pd[std::size_t(o - 1)];
-        }
-        Parts p;
-        if (a0 == 0 || d0 == 0) {
-            p.stopped = true;
-            return p;
-        }
-        const bool attack = m_own == Side::Attack;
-        const std::vector<std::int64_t> &ownPower = attack ? pa : pd;
-        const std::vector<std::int64_t> &otherPower = attack ? pd : pa;
-        const double ownBase = double(attack ? a0 : d0);
-        const double otherBase = double(attack ? d0 : a0);
-        p.own = attack ? a0 : d0;
-        p.otherBase = attack ? d0 : a0;
-        for (const int o : m_work.sheetOrder) {
-            const std::size_t u = std::size_t(o - 1);
-            const std::vector<std::int64_t> &bonus = m_work.units[u].bonus;
-            for (std::size_t k = 0; k < count; ++k) {
-                if (bonus[k] == 0)
-                    continue;
-                p.own += bonusTerm(ownPower[u], otherPower[k], otherBase, bonus[k]);
-                const std::int64_t term = bonusTerm(otherPower[u], ownPower[k], ownBase, bonus[k]);
-                (k == m_t ? p.inc : p.dec) += term;
-            }
-        }
-        return p;
     }
 
     /// Losses of the measured side at fraction f, the count of type t left out when `withoutT`.
@@ -274,17 +278,16 @@ private:
             return std::nullopt;
         if (m_perUnit == 0) {
             // Its power stays 0 whatever its count: the strengths and the fractions are those of n = 0.
-            const Parts p = parts(0);
+            step();
+            const BoxStrengths p = m_bounds.strengths(intervalBox(0, 0));
             const QString why = QStringLiteral("у «%1» %2 0: добавленные юниты не меняют силы сторон")
                                     .arg(m_work.units[m_t].name, m_own == Side::Attack ? QStringLiteral("сила атаки")
                                                                                        : QStringLiteral("сила защиты"));
-            if (p.stopped || m_goal.measured != m_own) {
+            if (!p.bounded || m_goal.measured != m_own) {
                 m_unreachable = why;
                 return std::nullopt;
             }
-            const auto [fA, fD] = m_own == Side::Attack ? fractions(p.own, p.otherBase + p.inc + p.dec)
-                                                        : fractions(p.otherBase + p.inc + p.dec, p.own);
-            const auto r = sameFraction(1, m_maxAdded, m_goal.measured == Side::Attack ? fA : fD);
+            const auto r = sameFraction(1, m_maxAdded, p.fMin); // one point: fMin = fMax, the fraction at n = 0
             if (!r)
                 m_unreachable = why + QStringLiteral(", а доля потерь при любом их числе не даёт цели");
             return r;
@@ -313,69 +316,25 @@ private:
             }
             return std::nullopt;
         }
-        const Parts l = parts(lo);
-        const Parts h = parts(hi);
-        const std::int64_t ownMin = l.own;
-        const std::int64_t ownMax = h.own;
-        const std::int64_t otherMin = l.otherBase + l.inc + h.dec;
-        const std::int64_t otherMax = l.otherBase + h.inc + l.dec;
-        const bool attack = m_own == Side::Attack;
-        // Fractions at the corners: the own side's fraction is highest at (ownMin, otherMax), the other side's there
-        // lowest.
-        const auto weakOwn = attack ? fractions(ownMin, otherMax) : fractions(otherMax, ownMin);
-        const auto strongOwn = attack ? fractions(ownMax, otherMin) : fractions(otherMin, ownMax);
-        const bool measuredIsA = m_goal.measured == Side::Attack;
-        const double fAtWeak = measuredIsA ? weakOwn.first : weakOwn.second;
-        const double fAtStrong = measuredIsA ? strongOwn.first : strongOwn.second;
-        const double fMin = std::min(fAtWeak, fAtStrong);
-        const double fMax = std::max(fAtWeak, fAtStrong);
-        const bool atLeast = m_goal.bound == Goal::Bound::AtLeast;
-        const std::int64_t n100 = m_goal.percent;
-
-        if (m_goal.measured != m_own) {
-            // The measured counts do not move: the losses lie between those at the two fractions.
-            const std::int64_t lossMin = lossesAt(fMin, false);
-            const std::int64_t lossMax = lossesAt(fMax, false);
-            const std::int64_t need = n100 * m_otherUnits;
-            if (atLeast ? 100 * lossMax < need : 100 * lossMin > need)
-                return std::nullopt;
-            if (atLeast ? 100 * lossMin >= need : 100 * lossMax <= need)
-                return lo;
-        } else if (fMin == fMax) {
-            return sameFraction(lo, hi, fMin);
-        } else if (provenNever(lo, hi, fMin, fMax)) {
+        // The bounds read the battle at the interval's corners: about two resolutions' work.
+        step();
+        step();
+        const AddedBox box = intervalBox(lo, hi);
+        const BoxStrengths s = m_bounds.strengths(box); // from n = 1 on no battle stops: always bounded
+        if (m_goal.measured == m_own && s.fMin == s.fMax)
+            return sameFraction(lo, hi, s.fMin);
+        switch (m_bounds.verdict(box, s)) {
+        case BoxVerdict::None:
             return std::nullopt;
+        case BoxVerdict::All:
+            return lo;
+        case BoxVerdict::Open:
+            break;
         }
         const std::int64_t mid = lo + (hi - lo) / 2;
         if (const auto r = leftmost(lo, mid))
             return r;
         return leftmost(mid + 1, hi);
-    }
-
-    /// Measured side = reinforced side, fraction within [fMin, fMax] over [lo, hi]: true when the bounds prove that
-    /// no n meets the goal. trunc(m·f) lies in (m·f − 1, m·f·(1 + 2⁻⁶⁴)], so 100·L − N·U is bounded by a function
-    /// of n that is affine, and an affine function is largest and smallest at the ends.
-    bool provenNever(std::int64_t lo, std::int64_t hi, double fMin, double fMax) const
-    {
-        const bool atLeast = m_goal.bound == Goal::Bound::AtLeast;
-        const double f = atLeast ? fMax : fMin;
-        const long double rest = 100.0L * static_cast<long double>(lossesAt(f, true));
-        const long double others = static_cast<long double>(m_ownUnits - m_current);
-        // The factors 1 ± 2⁻⁴⁰ and the margin of 1 cover the 2⁻⁶⁴ of the format and the roundings made here.
-        for (const std::int64_t n : {lo, hi}) {
-            const long double m = static_cast<long double>(m_current + n);
-            const long double need = static_cast<long double>(m_goal.percent) * (others + m);
-            if (atLeast) {
-                const long double most = rest + 100.0L * m * static_cast<long double>(f) * (1 + 0x1p-40L);
-                if (!(most - need < -1))
-                    return false;
-            } else {
-                const long double least = rest + 100.0L * (m * static_cast<long double>(f) * (1 - 0x1p-40L) - 1);
-                if (!(least - need > 1))
-                    return false;
-            }
-        }
-        return true;
     }
 
     /// Least n in [lo, hi] meeting the goal, where the measured side is the reinforced one and its fraction is φ for
@@ -387,8 +346,7 @@ private:
         // With m the count of type t: the goal is D(m) = 100·τ(m) − N·m ≥ R (at least) or ≤ R (at most).
         const std::int64_t R = n100 * (m_ownUnits - m_current) - 100 * lossesAt(phi, true);
         const auto meets = [&](std::int64_t m) {
-            if (++m_steps > stepBudget)
-                throw BudgetExceeded{};
+            step();
             const std::int64_t d = 100 * unitsLost(m, phi) - n100 * m;
             return atLeast ? d >= R : d <= R;
         };
@@ -438,6 +396,7 @@ private:
     Side m_own;
     Goal m_goal;
     std::size_t m_t;
+    Watch *m_watch;
     std::int64_t m_current = 0;
     std::int64_t m_perUnit = 0;
     std::int64_t m_ownUnits = 0;
@@ -446,8 +405,7 @@ private:
     std::int64_t m_steps = 0;
     QString m_limitReason;
     QString m_unreachable;
-    std::vector<std::int64_t> m_pa;
-    std::vector<std::int64_t> m_pd;
+    BattleBounds m_bounds;
 };
 
 /// Refuses what no search can answer, before anything is searched.
@@ -483,15 +441,31 @@ QString answerStateText(PlanAnswer::State state)
     return {};
 }
 
+const char *PlanCancelled::what() const noexcept
+{
+    return "planner: the solve was cancelled";
+}
+
 std::vector<PlanAnswer> solvePlan(const BattleInput &input, const PlanRequest &request)
+{
+    return solvePlan(input, request, SolveOptions{});
+}
+
+std::vector<PlanAnswer> solvePlan(const BattleInput &input, const PlanRequest &request, const SolveOptions &options)
 {
     checkGoal(request.goal);
     checkInput(input, request.ordinals);
-    std::vector<PlanAnswer> answers;
+    std::vector<int> ordinals;
     for (const int o : request.ordinals) {
-        if (std::any_of(answers.begin(), answers.end(), [o](const PlanAnswer &a) { return a.ordinal == o; }))
-            continue;
-        answers.push_back(TypeSearch(input, request.reinforce, request.goal, o).run());
+        if (std::find(ordinals.begin(), ordinals.end(), o) == ordinals.end())
+            ordinals.push_back(o);
+    }
+    Watch watch(options, int(ordinals.size()));
+    std::vector<PlanAnswer> answers;
+    for (const int o : ordinals) {
+        watch.begin(o);
+        answers.push_back(TypeSearch(input, request.reinforce, request.goal, o, &watch).run());
+        watch.done(answers.back());
     }
     std::stable_sort(answers.begin(), answers.end(), [](const PlanAnswer &a, const PlanAnswer &b) {
         const bool af = a.state == PlanAnswer::State::Found;

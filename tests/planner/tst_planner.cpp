@@ -8,8 +8,10 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <limits>
 #include <random>
+#include <thread>
 
 using namespace orvane;
 using orvane::test::errorOf;
@@ -56,10 +58,71 @@ PlanAnswer solveOne(const BattleInput &in, Side side, const Goal &goal, int ordi
     return answers.front();
 }
 
+/// A table from rows {att, def, bonus…, amountA, amountD, cost, upk}, the sheet in `order`.
+BattleInput tableOf(const std::vector<std::vector<std::int64_t>> &rows, const std::vector<int> &order)
+{
+    BattleInput in;
+    const std::size_t types = rows.size();
+    for (const std::vector<std::int64_t> &r : rows) {
+        BattleInput::Unit u;
+        u.name = QStringLiteral("Тип %1").arg(in.units.size() + 1);
+        u.att = r[0];
+        u.def = r[1];
+        u.bonus.assign(r.begin() + 2, r.begin() + 2 + std::ptrdiff_t(types));
+        u.amountA = r[2 + types];
+        u.amountD = r[3 + types];
+        u.cost = u.sheetCost = r[4 + types];
+        u.upk = u.sheetUpk = r[5 + types];
+        in.units.push_back(u);
+    }
+    in.sheetOrder = order;
+    return in;
+}
+
+/// Whether two answer tables agree in every field a caller reads, the battle's doubles bit for bit.
+bool sameAnswers(const std::vector<PlanAnswer> &a, const std::vector<PlanAnswer> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const PlanAnswer &x = a[i];
+        const PlanAnswer &y = b[i];
+        if (x.ordinal != y.ordinal || x.state != y.state || x.added != y.added || x.maxAdded != y.maxAdded ||
+            x.hireCost != y.hireCost || x.upkeep != y.upkeep || x.reason != y.reason ||
+            x.resolutions != y.resolutions || x.value.state != y.value.state ||
+            x.value.outcome.sa != y.value.outcome.sa || x.value.outcome.sd != y.value.outcome.sd ||
+            x.value.outcome.fA != y.value.outcome.fA || x.value.outcome.fD != y.value.outcome.fD ||
+            x.value.attack.unitsLost != y.value.attack.unitsLost ||
+            x.value.defence.unitsLost != y.value.defence.unitsLost)
+            return false;
+    }
+    return true;
+}
+
+/// The built-in table with a million units a side, every type on both, as the answer table test has it.
+BattleInput largeArmies()
+{
+    BattleInput in = builtIn();
+    for (int o = 1; o <= unitTypeCount; ++o) {
+        countOf(in, Side::Attack, o) = 100'000 + 1'000 * o;
+        countOf(in, Side::Defence, o) = 120'000 - 1'500 * o;
+    }
+    return in;
+}
+
+PlanRequest allTypes(Side reinforce, const Goal &goal)
+{
+    PlanRequest request{reinforce, goal, {}};
+    for (int o = 1; o <= unitTypeCount; ++o)
+        request.ordinals.push_back(o);
+    return request;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Side)
 Q_DECLARE_METATYPE(Goal::Bound)
+Q_DECLARE_METATYPE(BattleInput)
 
 class TestPlanner : public QObject
 {
@@ -73,6 +136,12 @@ private Q_SLOTS:
     void solverMatchesBruteForce_data();
     void solverMatchesBruteForce();
     void solverFindsARunInTheMiddle();
+    void solverDecidesWhatWasUndecided_data();
+    void solverDecidesWhatWasUndecided();
+    void solverDecidesZeroLossGoals();
+    void solveReportsProgress();
+    void solveCancels();
+    void solveOnWorkerThreads();
     void answerTableOnLargeArmies();
     void unreachableReasons();
     void refusals_data();
@@ -303,6 +372,253 @@ void TestPlanner::solverFindsARunInTheMiddle()
     const PlanAnswer a = solveOne(in, Side::Attack, goal, 1);
     QCOMPARE(a.state, PlanAnswer::State::Found);
     QCOMPARE(a.added, first);
+}
+
+void TestPlanner::solverDecidesWhatWasUndecided_data()
+{
+    // Goals "the reinforced side itself loses at most 0 %" that the search used to leave undecided: the answers lie
+    // tens of millions of counts out, and in the last 1 % below each, where one unit of the type is still lost
+    // (m·f between 1 and 1.01), the bound it had could drop nothing. The least answers below were confirmed once by
+    // trying every count from 0 upward.
+    QTest::addColumn<BattleInput>("input");
+    QTest::addColumn<Side>("reinforce");
+    QTest::addColumn<int>("ordinal");
+    QTest::addColumn<qint64>("least");
+    // The built-in table: 4,527 militia and one man-at-arms defend (SD 9,061); militia alone attack.
+    BattleInput militia = builtIn();
+    countOf(militia, Side::Defence, 1) = 4'527;
+    countOf(militia, Side::Defence, 7) = 1;
+    QTest::newRow("82 million militia") << militia << Side::Attack << 1 << qint64(82'101'721);
+    // Found by a random search over small tables with the old bound; each had been "не определено".
+    QTest::newRow("defence, no bonuses") << tableOf({{5, 6, 0, 0, 0, 1811, 33, 10}, {9, 2, 0, 0, 1308, 2855, 50, 8}},
+                                                    {1, 2})
+                                         << Side::Defence << 2 << qint64(34'631'275);
+    QTest::newRow("defence, bonuses both ways")
+        << tableOf({{9, 2, 20, 0, 895, 0, 13, 9}, {9, 1, 0, 90, 1140, 2113, 12, 7}}, {1, 2}) << Side::Defence << 1
+        << qint64(83'848'469);
+    QTest::newRow("attack, no bonuses") << tableOf({{8, 1, 0, 0, 0, 793, 49, 9}, {2, 7, 0, 0, 2771, 1610, 6, 6}},
+                                                   {1, 2})
+                                        << Side::Attack << 2 << qint64(36'376'222);
+    QTest::newRow("attack, a bonus against itself, sheet reversed")
+        << tableOf({{9, 7, 0, 0, 126, 2616, 49, 2}, {3, 2, 0, 90, 1750, 0, 24, 9}}, {2, 1}) << Side::Attack << 2
+        << qint64(37'256'310);
+}
+
+void TestPlanner::solverDecidesWhatWasUndecided()
+{
+    QFETCH(BattleInput, input);
+    QFETCH(Side, reinforce);
+    QFETCH(int, ordinal);
+    QFETCH(qint64, least);
+    const Goal goal{reinforce, Goal::Bound::AtMost, 0};
+    const PlanAnswer a = solveOne(input, reinforce, goal, ordinal);
+    QVERIFY2(a.state == PlanAnswer::State::Found, qPrintable(a.reason));
+    QCOMPARE(a.added, least);
+    QVERIFY(goalHolds(goal, a.value));
+    // The resolution itself at n and n − 1, then the stretch just below the answer that used to defeat the search,
+    // count by count, and counts spread evenly over the rest.
+    QVERIFY(holdsWith(input, reinforce, ordinal, least, goal));
+    for (std::int64_t n = least - 1; n >= least - 20'000; --n)
+        QVERIFY2(!holdsWith(input, reinforce, ordinal, n, goal), qPrintable(QString::number(n)));
+    for (std::int64_t n = 0; n < least; n += least / 2'000)
+        QVERIFY2(!holdsWith(input, reinforce, ordinal, n, goal), qPrintable(QString::number(n)));
+}
+
+void TestPlanner::solverDecidesZeroLossGoals()
+{
+    // The random search that finds such cases: small tables, a few thousand units a side, the goal "the reinforced
+    // side loses at most 0 %". With the old bound about one answer in twelve here came back undecided.
+    std::mt19937_64 rng(0x0105e5u);
+    const auto uniform = [&](std::int64_t lo, std::int64_t hi) {
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    };
+    const std::int64_t tried = 300;
+    int large = 0;
+    int unreachable = 0;
+    for (int c = 0; c < 150; ++c) {
+        const int types = int(uniform(2, 3));
+        std::vector<std::vector<std::int64_t>> rows;
+        std::vector<int> order;
+        for (int t = 0; t < types; ++t) {
+            std::vector<std::int64_t> r{uniform(1, 9), uniform(1, 9)};
+            for (int k = 0; k < types; ++k)
+                r.push_back(uniform(0, 2) == 0 ? 10 * uniform(1, 10) : 0);
+            r.push_back(uniform(0, 1) ? 0 : uniform(0, 3000));
+            r.push_back(uniform(0, 1) ? 0 : uniform(0, 3000));
+            r.push_back(uniform(0, 50));
+            r.push_back(uniform(1, 10));
+            rows.push_back(r);
+            order.push_back(t + 1);
+        }
+        std::shuffle(order.begin(), order.end(), rng);
+        const BattleInput in = tableOf(rows, order);
+        const Side reinforce = uniform(0, 1) ? Side::Attack : Side::Defence;
+        const Goal goal{reinforce, Goal::Bound::AtMost, 0};
+        PlanRequest request{reinforce, goal, {}};
+        for (int o = 1; o <= types; ++o)
+            request.ordinals.push_back(o);
+        for (const PlanAnswer &a : solvePlan(in, request)) {
+            std::int64_t least = -1;
+            for (std::int64_t n = 0; n <= std::min(a.maxAdded, tried) && least < 0; ++n) {
+                if (holdsWith(in, reinforce, a.ordinal, n, goal))
+                    least = n;
+            }
+            const QByteArray what = QStringLiteral("case %1, type %2: answer %3 (%4), brute force %5")
+                                        .arg(c)
+                                        .arg(a.ordinal)
+                                        .arg(a.added)
+                                        .arg(a.reason)
+                                        .arg(least)
+                                        .toUtf8();
+            QVERIFY2(a.state != PlanAnswer::State::Undecided, what.constData());
+            if (least >= 0) {
+                QVERIFY2(a.state == PlanAnswer::State::Found && a.added == least, what.constData());
+            } else if (a.state == PlanAnswer::State::Found) {
+                QVERIFY2(a.added > tried, what.constData());
+                QVERIFY2(holdsWith(in, reinforce, a.ordinal, a.added, goal), what.constData());
+                QVERIFY2(!holdsWith(in, reinforce, a.ordinal, a.added - 1, goal), what.constData());
+                large += a.added > 10'000'000;
+            } else {
+                QVERIFY2(!holdsWith(in, reinforce, a.ordinal, a.maxAdded, goal), what.constData());
+                ++unreachable;
+            }
+        }
+    }
+    // The kind of answer that used to be undecided must be well represented, or the search proves little.
+    QVERIFY2(large > 50, qPrintable(QString::number(large)));
+    QVERIFY(unreachable > 10);
+}
+
+void TestPlanner::solveReportsProgress()
+{
+    // Each type's answer as it completes, the same as the table returned; duplicates asked for count once.
+    const BattleInput in = largeArmies();
+    PlanRequest request = allTypes(Side::Attack, Goal{Side::Defence, Goal::Bound::AtLeast, 100});
+    request.ordinals.push_back(3);
+    std::vector<PlanAnswer> seen;
+    int reports = 0;
+    SolveOptions options;
+    options.progress = [&](const PlanProgress &p) {
+        ++reports;
+        QCOMPARE(p.typesTotal, unitTypeCount);
+        if (p.answer) {
+            seen.push_back(*p.answer);
+            QCOMPARE(p.typesDone, int(seen.size()));
+            QCOMPARE(p.ordinal, p.answer->ordinal);
+            QCOMPARE(p.resolutions, p.answer->resolutions);
+        } else {
+            QCOMPARE(p.typesDone, int(seen.size()));
+            QVERIFY(p.resolutions > 0 && p.resolutions % 64 == 0);
+        }
+    };
+    options.progressEvery = 64;
+    const std::vector<PlanAnswer> answers = solvePlan(in, request, options);
+    QCOMPARE(seen.size(), std::size_t(unitTypeCount));
+    std::int64_t resolutions = 0;
+    for (const PlanAnswer &a : seen) {
+        resolutions += a.resolutions / 64;
+        const auto same =
+            std::find_if(answers.begin(), answers.end(), [&](const PlanAnswer &b) { return b.ordinal == a.ordinal; });
+        QVERIFY(same != answers.end());
+        QVERIFY(sameAnswers({a}, {*same}));
+    }
+    QCOMPARE(reports, unitTypeCount + int(resolutions)); // the reports within the searches, every 64 resolutions
+    QVERIFY(resolutions > 0);
+    QVERIFY(sameAnswers(answers, solvePlan(in, request)));
+}
+
+void TestPlanner::solveCancels()
+{
+    const BattleInput in = largeArmies();
+    const PlanRequest request = allTypes(Side::Attack, Goal{Side::Attack, Goal::Bound::AtMost, 5});
+    std::atomic_bool cancel{true};
+    SolveOptions options;
+    options.cancel = &cancel;
+    int answered = 0;
+    options.progress = [&](const PlanProgress &p) { answered += p.answer != nullptr; };
+    // Set before the start: no search runs.
+    QVERIFY_THROWS_EXCEPTION(PlanCancelled, solvePlan(in, request, options));
+    QCOMPARE(answered, 0);
+
+    // Set after the third answer: the fourth type is never answered.
+    cancel = false;
+    options.progress = [&](const PlanProgress &p) {
+        answered += p.answer != nullptr;
+        if (answered == 3)
+            cancel = true;
+    };
+    QVERIFY_THROWS_EXCEPTION(PlanCancelled, solvePlan(in, request, options));
+    QCOMPARE(answered, 3);
+
+    // Set in the middle of a type's search: it stops there, with no answer for that type.
+    cancel = false;
+    answered = 0;
+    int within = 0;
+    options.progressEvery = 16;
+    options.progress = [&](const PlanProgress &p) {
+        answered += p.answer != nullptr;
+        if (!p.answer && ++within == 2)
+            cancel = true;
+    };
+    QVERIFY_THROWS_EXCEPTION(PlanCancelled, solvePlan(in, request, options));
+    QCOMPARE(within, 2);
+
+    // A flag that stays clear changes nothing.
+    cancel = false;
+    options.progress = nullptr;
+    QVERIFY(sameAnswers(solvePlan(in, request, options), solvePlan(in, request)));
+}
+
+void TestPlanner::solveOnWorkerThreads()
+{
+    // Two solves at once on worker threads, each on its own copy of the input, give the calling thread's answers
+    // bit for bit (with the x87 arithmetic this also checks the workers' precision control).
+    BattleInput militia = builtIn();
+    countOf(militia, Side::Defence, 1) = 4'527;
+    countOf(militia, Side::Defence, 7) = 1;
+    const struct
+    {
+        BattleInput input;
+        PlanRequest request;
+    } jobs[] = {
+        {largeArmies(), allTypes(Side::Attack, Goal{Side::Defence, Goal::Bound::AtLeast, 37})},
+        {militia, allTypes(Side::Attack, Goal{Side::Attack, Goal::Bound::AtMost, 0})},
+    };
+    std::vector<PlanAnswer> onWorker[2];
+    {
+        std::vector<std::thread> workers;
+        for (int j = 0; j < 2; ++j) {
+            workers.emplace_back([&onWorker, j, input = jobs[j].input, request = jobs[j].request] {
+                onWorker[j] = solvePlan(input, request, SolveOptions{});
+            });
+        }
+        for (std::thread &w : workers)
+            w.join();
+    }
+    for (int j = 0; j < 2; ++j)
+        QVERIFY(sameAnswers(onWorker[j], solvePlan(jobs[j].input, jobs[j].request)));
+
+    // A flag set by this thread stops a worker's solve.
+    std::atomic_bool cancel{false};
+    std::atomic_int solves{0};
+    bool cancelled = false;
+    std::thread worker([&, input = jobs[0].input, request = jobs[0].request] {
+        SolveOptions options;
+        options.cancel = &cancel;
+        try {
+            for (;;) {
+                solvePlan(input, request, options);
+                ++solves;
+            }
+        } catch (const PlanCancelled &) {
+            cancelled = true;
+        }
+    });
+    while (solves < 2)
+        std::this_thread::yield();
+    cancel = true;
+    worker.join();
+    QVERIFY(cancelled);
 }
 
 void TestPlanner::answerTableOnLargeArmies()
