@@ -3,6 +3,7 @@
 #include "battle/battlesheet.h"
 #include "core/error.h"
 #include "core/numbers.h"
+#include "memtable/memtable.h"
 #include "planner/answertext.h"
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
@@ -15,10 +16,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPromise>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -158,11 +161,29 @@ void TfPlanner::updateNote()
         open << QStringLiteral("Учтена неподтверждённая правка строки калькулятора");
     if (m_battle.unitTable() && m_battle.unitTable()->isEditing())
         open << QStringLiteral("Учтена неподтверждённая правка в таблице типов юнитов");
+    // The calculator keeps the losses of its last "Результат" beside counts typed since (and "Пост" pairs them):
+    // say when its loss columns are not this battle's.
+    if (m_value.state == BattleValue::State::Decided) {
+        const MemTable &sheet = m_battle.mdMain;
+        const int lostA = sheet.fieldIndex(QStringLiteral("LOST_A"));
+        const int lostD = sheet.fieldIndex(QStringLiteral("LOST_D"));
+        std::int64_t shownA = 0;
+        std::int64_t shownD = 0;
+        for (int row = 0; lostA >= 0 && lostD >= 0 && row < sheet.rowCount(); ++row) {
+            shownA += sheet.shownValue(row, lostA).toLongLong();
+            shownD += sheet.shownValue(row, lostD).toLongLong();
+        }
+        if (shownA != m_value.attack.unitsLost || shownD != m_value.defence.unitsLost)
+            open << QStringLiteral("Потери в калькуляторе — не для этих чисел: нажмите там «Результат»");
+    }
     valuePanel->setNote(open.join(u'\n'));
 }
 
 void TfPlanner::scheduleSolve()
 {
+    // What "Применить" wrote is said until the next change that is not its own.
+    if (!m_applying)
+        answersPanel->setStatus({});
     ++m_generation;
     answersPanel->setApplyEnabled(false);
     m_coalesce.start();
@@ -315,8 +336,10 @@ void TfPlanner::showChart()
         chartPanel->showSubject(*m_applied);
         return;
     }
-    chartPanel->showEmpty(m_haveAnswers && m_answers.empty() ? QString()
-                                                             : QStringLiteral("Нет ответа, который можно показать"));
+    // No answer to chart: the line that stands for the answers says why.
+    const QString why = answersPanel->lblMessage->text();
+    chartPanel->showEmpty(
+        why.isEmpty() ? QStringLiteral("Выберите ответ в таблице: здесь появится, как меняются потери") : why);
 }
 
 void TfPlanner::btApplyClick()
@@ -325,9 +348,9 @@ void TfPlanner::btApplyClick()
         if (!answersCurrent()) {
             // A change came in (an edit committed by the very click, for instance): work the answers out again
             // instead of writing one for another battle.
+            scheduleSolve();
             answersPanel->setStatus(QStringLiteral("Битва или вопрос изменились: ответы пересчитаны, проверьте "
                                                    "выбранный и нажмите «Применить» ещё раз"));
-            scheduleSolve();
             return;
         }
         const PlanAnswer *chosen = chosenAnswer();
@@ -351,6 +374,8 @@ void TfPlanner::btApplyClick()
                                   side == Side::Attack ? QStringLiteral("атаке") : QStringLiteral("защите"),
                                   m_solvedRequest.goal.text())});
         // As typing it would: the row becomes current, the count is set (its sums follow), the row is committed.
+        m_applying = true;
+        const auto done = qScopeGuard([this] { m_applying = false; });
         sheet.moveTo(row);
         sheet.setInteger(side == Side::Attack ? QStringLiteral("AMOUNT_A") : QStringLiteral("AMOUNT_D"),
                          answer.count());

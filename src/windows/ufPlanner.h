@@ -87,7 +87,8 @@ private:
     quint64 m_generation = 0; ///< counts changes; a result of an older generation is checked before it is shown
     bool m_rerun = false;     ///< a change arrived while a solve ran
     int m_solvesStarted = 0;
-    bool m_running = false; ///< a solve is out, and its result not yet taken on this thread
+    bool m_applying = false; ///< the sheet changes under "Применить"
+    bool m_running = false;  ///< a solve is out, and its result not yet taken on this thread
 
     std::vector<PlanAnswer> m_answers;
     bool m_haveAnswers = false;

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void aBurstOfChangesSolvesOnce();
     void solveApplyAndResultMeetsTheGoal_data();
     void solveApplyAndResultMeetsTheGoal();
+    void applyNeverMeetsAStaleAnswer();
     void percentTakesNothingItRefuses_data();
     void percentTakesNothingItRefuses();
     void oneLineForTheWholeTable_data();
@@ -377,8 +378,13 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
     chart->cbChart->setCurrentIndex(1);
     QVERIFY(static_cast<QXYSeries *>(chart->chChart->chart()->series().at(0))->count() > 1);
 
+    // The calculator's losses are the old battle's until "Результат": the planner says so.
+    QVERIFY(planner->valuePanel->lblNote->text().contains(QStringLiteral("«Результат»")));
+
     // "Результат" meets the goal with the applied count.
     battle->btCalcClick();
+    QVERIFY(planner->valuePanel->lblNote->text().isEmpty());
+    QVERIFY(answers->lblStatus->text().isEmpty());
     qint64 lost = 0;
     qint64 units = 0;
     const QString side = measured == 0 ? QStringLiteral("D") : QStringLiteral("A");
@@ -390,6 +396,26 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
              qPrintable(QStringLiteral("%1 of %2 lost").arg(lost).arg(units)));
     QVERIFY(settle(planner));
     QVERIFY(!answers->btApply->isEnabled());
+}
+
+void TestPlannerWindow::applyNeverMeetsAStaleAnswer()
+{
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    MemTable &sheet = p.app->fBattle->mdMain;
+    reviewBattle(sheet);
+    QVERIFY(settle(planner));
+    const PlanAnswer chosen = *planner->chosenAnswer();
+    // A count changes, and "Применить" comes before the answers could follow (an edit committed by the click
+    // itself): nothing is written, no box opens, and the answers are worked out again.
+    setCount(sheet, 6, QStringLiteral("AMOUNT_A"), 121);
+    const qint64 before = fieldOf(sheet, chosen.ordinal, QStringLiteral("AMOUNT_A"));
+    planner->btApplyClick();
+    QCOMPARE(fieldOf(sheet, chosen.ordinal, QStringLiteral("AMOUNT_A")), before);
+    QVERIFY(p.errors.isEmpty());
+    QVERIFY(!planner->answersPanel->lblStatus->text().isEmpty());
+    checkCurrent(p, planner);
+    QVERIFY(planner->answersPanel->btApply->isEnabled());
 }
 
 void TestPlannerWindow::percentTakesNothingItRefuses_data()
