@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -174,7 +175,10 @@ void ChartPanel::redraw()
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setFont(font());
     chart->setTitleFont(font());
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Every pixel of height goes to the plot: no rounded frame, no margins around it.
+    chart->setMargins(QMargins(2, 0, 2, 0));
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_answerRow = -1;
     tblPoints->setRowCount(0);
     const bool money = cbChart->currentIndex() == 1;
