@@ -91,6 +91,9 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(0);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &TfPlanner::RefreshValue);
     m_busyNote.setSingleShot(true);
     m_busyNote.setInterval(150);
     m_pool.setMaxThreadCount(1);
@@ -108,8 +111,9 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 
     // Live: every change the sheet or the unit table shows (a count typed, a swap, a reset, a result, an edit of a
     // unit type).
+    // The value is worked out once per burst too, when the event loop settles: a swap changes nine rows.
     const auto changed = [this] {
-        RefreshValue();
+        m_refresh.start();
         scheduleSolve();
     };
     for (MemTable *table : {&m_battle.mdMain, m_battle.unitTable()}) {
@@ -300,7 +304,7 @@ const PlanAnswer *TfPlanner::chosenAnswer() const
 
 bool TfPlanner::isSettled() const
 {
-    return !m_coalesce.isActive() && !m_running && !m_rerun;
+    return !m_refresh.isActive() && !m_coalesce.isActive() && !m_running && !m_rerun;
 }
 
 bool TfPlanner::answersCurrent() const

@@ -80,6 +80,7 @@ private:
     BattleSheet &m_battle;
     BattleValue m_value;
 
+    QTimer m_refresh;  ///< the value panel follows a burst of changes once, when the event loop has settled
     QTimer m_coalesce; ///< a burst of changes is worked out once, when the event loop has settled
     QTimer m_busyNote; ///< says "being worked out" only for a solve that takes long enough to be seen
     QThreadPool m_pool;

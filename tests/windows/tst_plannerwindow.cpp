@@ -176,6 +176,7 @@ void TestPlannerWindow::valueFollowsTheSheet()
     // 10,000 Гусар (ordinal 8) against 12,500 Копейщик (ordinal 2): 4,500 and 2,500 lost.
     setCount(sheet, 8, QStringLiteral("AMOUNT_A"), 10000);
     setCount(sheet, 2, QStringLiteral("AMOUNT_D"), 12500);
+    QVERIFY(settle(planner));
     QCOMPARE(planner->value().state, BattleValue::State::Decided);
     const auto cell = [value](int row, int column) { return value->tblValue->item(row, column)->text(); };
     // Digit groups and the decimal comma of the Russian locale.
@@ -192,16 +193,19 @@ void TestPlannerWindow::valueFollowsTheSheet()
 
     // A swap is followed too: the attack now has the 12,500.
     p.app->fBattle->btChangeSidesClick();
+    QVERIFY(settle(planner));
     QCOMPARE(cell(ValuePanel::Units, 0), QStringLiteral("12\u00A0500"));
     // A unit type renamed in its window is listed by its new name, still checked.
     MemTable &units = p.app->fUnit->mdMain;
     units.moveTo(8);
     units.setText(QStringLiteral("NAME"), QStringLiteral("Рыцарь"));
     units.post();
+    QVERIFY(settle(planner));
     QCOMPARE(planner->question->lstTypes->item(8)->text(), QStringLiteral("Рыцарь"));
     QCOMPARE(planner->question->lstTypes->item(8)->checkState(), Qt::Checked);
     // And a reset.
     p.app->fBattle->btResetClick();
+    QVERIFY(settle(planner));
     QCOMPARE(cell(ValuePanel::Units, 0), QStringLiteral("0"));
     QVERIFY(!value->lblState->text().isEmpty());
     QVERIFY(p.errors.isEmpty());

@@ -68,6 +68,12 @@ ChartPanel::ChartPanel(QWidget *parent)
     // A picture says nothing to a reader: the same points are a table on the next tab.
     nameControl(chChart, QStringLiteral("График потерь, его точки — на вкладке «Точки»"));
     chChart->setRenderHint(QPainter::Antialiasing);
+    QChart *chart = chChart->chart();
+    chart->legend()->setAlignment(Qt::AlignRight);
+    // Every pixel of height goes to the plot: no rounded frame, no margins around it.
+    chart->setMargins(QMargins(2, 0, 2, 0));
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     // The chart is looked at, not worked: it is no Tab stop, and its points are reached on their tab.
     chChart->setFocusPolicy(Qt::NoFocus);
     chChart->setMinimumHeight(130);
@@ -171,20 +177,21 @@ void ChartPanel::showEmpty(const QString &why)
 
 void ChartPanel::redraw()
 {
-    auto *chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // One chart for the panel's life: making a chart and its scene anew costs more than all its curves.
+    QChart *chart = chChart->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
     chart->legend()->setFont(font());
     chart->setTitleFont(font());
-    // Every pixel of height goes to the plot: no rounded frame, no margins around it.
-    chart->setMargins(QMargins(2, 0, 2, 0));
-    chart->setBackgroundRoundness(0);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_answerRow = -1;
     tblPoints->setRowCount(0);
     const bool money = cbChart->currentIndex() == 1;
+    chart->legend()->setVisible(m_subject && !m_points.empty());
     if (!m_subject || m_points.empty()) {
         chart->setTitle(m_empty);
-        chart->legend()->hide();
     } else {
         const PlanAnswer &answer = m_subject->answer;
         const bool found = answer.state == PlanAnswer::State::Found;
@@ -268,9 +275,6 @@ void ChartPanel::redraw()
             tblPoints->scrollToTop();
         }
     }
-    QChart *old = chChart->chart();
-    chChart->setChart(chart);
-    delete old;
 }
 
 } // namespace orvane
