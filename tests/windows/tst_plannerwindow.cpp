@@ -10,6 +10,7 @@
 #include "windows/ufPlanner.h"
 #include "windows/ufUnit.h"
 
+#include <QAction>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -258,8 +259,10 @@ void TestPlannerWindow::answersFollowEveryChange()
     else if (change == u"percent")
         q->sbPercent->setValue(60);
     else if (change == u"one type") {
-        q->btNone->click();
-        q->lstTypes->item(chosen - 1)->setCheckState(Qt::Checked);
+        // From the list's context menu: this one alone.
+        q->lstTypes->setCurrentRow(chosen - 1);
+        q->lstTypes->actions().constFirst()->trigger();
+        QCOMPARE(q->request().ordinals, std::vector<int>{chosen});
     } else if (change == u"all types") {
         q->btNone->click();
         q->btAll->click();
