@@ -111,7 +111,8 @@ int main(int argc, char **argv)
         for (const orvane::PlanAnswer &a : answers)
             reasons.push_back(orvane::playerReason(input, request, a));
         print("the answers panel redrawn",
-              time([&] { planner->answersPanel->showAnswers(answers, reasons, QString(), request.reinforce); }, runs));
+              time([&] { planner->answersPanel->showAnswers(answers, reasons, QString(), false, request.reinforce); },
+                   runs));
         if (const orvane::PlanAnswer *chosen = planner->chosenAnswer())
             print("the chart and its points redrawn",
                   time(

@@ -286,8 +286,8 @@ void TfPlanner::solveFinished()
     std::vector<QString> reasons;
     for (const PlanAnswer &a : m_answers)
         reasons.push_back(playerReason(m_solvedInput, m_solvedRequest, a));
-    answersPanel->showAnswers(m_answers, reasons, commonAnswer(m_solvedInput, m_solvedRequest, m_answers),
-                              m_solvedRequest.reinforce);
+    const CommonAnswer common = commonAnswer(m_solvedInput, m_solvedRequest, m_answers);
+    answersPanel->showAnswers(m_answers, reasons, common.line, common.replacesRows, m_solvedRequest.reinforce);
     showChart();
     updateApply();
 }

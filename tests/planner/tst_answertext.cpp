@@ -167,15 +167,19 @@ void TestAnswerText::oneLineForTheWholeTable()
         question(reinforce == 0 ? Side::Attack : Side::Defence, measured == 0 ? Side::Attack : Side::Defence,
                  bound == 0 ? Goal::Bound::AtLeast : Goal::Bound::AtMost, percent);
     const std::vector<PlanAnswer> answers = solvePlan(in, r);
-    const QString said = commonAnswer(in, r, answers);
+    const CommonAnswer common = commonAnswer(in, r, answers);
+    const QString said = common.line;
     if (line.isEmpty()) {
         const bool allUnreachable = std::all_of(answers.begin(), answers.end(), [](const PlanAnswer &a) {
             return a.state == PlanAnswer::State::Unreachable;
         });
         // Either the rows differ and are listed, or none reaches the goal and one line says so.
         QVERIFY2(allUnreachable ? said.startsWith(u"Ни один") : said.isEmpty(), qPrintable(said));
+        // The rows stay: their reasons may differ.
+        QVERIFY(!common.replacesRows);
     } else {
         QVERIFY2(said.startsWith(line), qPrintable(said));
+        QVERIFY(common.replacesRows);
     }
 }
 
