@@ -65,6 +65,7 @@ void TestAnswerText::numbersInTheRussianFormat()
     QCOMPARE(compactNumber(2500000, 500000), QStringLiteral("2,5 млн"));
     QCOMPARE(compactNumber(2500000, 250000), QStringLiteral("2,50 млн")); // as its neighbour 2,25 needs
     QCOMPARE(compactNumber(750, 250), QStringLiteral("750"));
+    QCOMPARE(compactNumber(0, 2000000), QStringLiteral("0")); // an axis starts at a plain 0, not "0 млн"
 }
 
 void TestAnswerText::roundSteps_data()
