@@ -26,6 +26,8 @@ std::int64_t sideUnits(const BattleInput &input, Side side)
 CommonAnswer commonAnswer(const BattleInput &input, const PlanRequest &request, const std::vector<PlanAnswer> &answers)
 {
     const Side other = request.reinforce == Side::Attack ? Side::Defence : Side::Attack;
+    if (sideUnits(input, Side::Attack) == 0 && sideUnits(input, Side::Defence) == 0)
+        return {QStringLiteral("Нет войск ни в атаке, ни в обороне — введите их в калькуляторе"), true};
     if (sideUnits(input, other) == 0)
         return {other == Side::Defence ? QStringLiteral("В обороне нет войск — введите их в калькуляторе")
                                        : QStringLiteral("В атаке нет войск — введите их в калькуляторе"),

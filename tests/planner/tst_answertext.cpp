@@ -9,6 +9,7 @@
 #include <algorithm>
 
 using namespace orvane;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -144,13 +145,15 @@ void TestAnswerText::oneLineForTheWholeTable_data()
     QTest::addColumn<int>("measured");
     QTest::addColumn<int>("bound"); // 0 at least, 1 at most
     QTest::addColumn<int>("percent");
-    QTest::addColumn<bool>("emptyDefence");
-    QTest::addColumn<QString>("line"); // its start; empty: the rows are listed
-    QTest::newRow("no defence") << 0 << 1 << 0 << 100 << true << QStringLiteral("В обороне нет войск");
-    QTest::newRow("no attack to reinforce against") << 1 << 1 << 0 << 100 << false << QString();
-    QTest::newRow("goal already met") << 0 << 1 << 1 << 50 << false << QStringLiteral("Цель уже достигнута");
-    QTest::newRow("the defence cannot lose all by growing") << 1 << 1 << 0 << 100 << false << QString();
-    QTest::newRow("a wipe-out to find") << 0 << 1 << 0 << 100 << false << QString();
+    QTest::addColumn<QString>("empty"); // the side left without units
+    QTest::addColumn<QString>("line");  // its start; empty: the rows are listed
+    QTest::newRow("no defence") << 0 << 1 << 0 << 100 << u"defence"_s << QStringLiteral("В обороне нет войск");
+    QTest::newRow("no attack against the defence reinforced")
+        << 1 << 1 << 0 << 50 << u"attack"_s << QStringLiteral("В атаке нет войск");
+    QTest::newRow("no armies") << 0 << 1 << 0 << 100 << u"both"_s << QStringLiteral("Нет войск ни в атаке");
+    QTest::newRow("goal already met") << 0 << 1 << 1 << 50 << QString() << QStringLiteral("Цель уже достигнута");
+    QTest::newRow("the defence cannot lose all by growing") << 1 << 1 << 0 << 100 << QString() << QString();
+    QTest::newRow("a wipe-out to find") << 0 << 1 << 0 << 100 << QString() << QString();
 }
 
 void TestAnswerText::oneLineForTheWholeTable()
@@ -159,11 +162,13 @@ void TestAnswerText::oneLineForTheWholeTable()
     QFETCH(int, measured);
     QFETCH(int, bound);
     QFETCH(int, percent);
-    QFETCH(bool, emptyDefence);
+    QFETCH(QString, empty);
     QFETCH(QString, line);
     BattleInput in = reviewBattle();
-    if (emptyDefence)
+    if (empty == u"defence" || empty == u"both")
         in.units[1].amountD = 0;
+    if (empty == u"attack" || empty == u"both")
+        in.units[0].amountA = in.units[5].amountA = 0;
     const PlanRequest r =
         question(reinforce == 0 ? Side::Attack : Side::Defence, measured == 0 ? Side::Attack : Side::Defence,
                  bound == 0 ? Goal::Bound::AtLeast : Goal::Bound::AtMost, percent);

@@ -463,7 +463,7 @@ void TestPlannerWindow::oneLineForTheWholeTable_data()
     QTest::addColumn<bool>("armies");
     QTest::addColumn<int>("percent");
     QTest::addColumn<QString>("says");
-    QTest::newRow("empty armies") << false << 100 << QStringLiteral("В обороне нет войск");
+    QTest::newRow("empty armies") << false << 100 << QStringLiteral("Нет войск ни в атаке, ни в обороне");
     QTest::newRow("goal already met") << true << 10 << QStringLiteral("Цель уже достигнута");
 }
 
