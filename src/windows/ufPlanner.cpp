@@ -66,7 +66,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 {
     // Sizes worked out from the font are right from the start: the window takes the workspace's font only later.
     setFont(main->font());
-    // Extra height goes to the answers first and the chart second.
+    // The answers and the chart share the height; each keeps what it needs to be read.
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(4);
@@ -74,8 +74,8 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(valuePanel);
     layout->addWidget(question);
-    layout->addWidget(answersPanel, 3);
-    layout->addWidget(chartPanel, 2);
+    layout->addWidget(answersPanel, 1);
+    layout->addWidget(chartPanel, 1);
 
     // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
     // table, first on screen, comes first too, though the window opens on the question.
