@@ -3,6 +3,7 @@
 #   - per-call times of the calculator's actions (callbench), with the x87 and with the software extended type;
 #   - the planner's answer table, chart curve and value update, and random questions (planbench), with both types
 #     likewise; the cheapest-mix search over random questions (mixbench), with both;
+#   - the planner's window from a change to its answers shown, and its panels' redraws (plannerwinbench);
 #   - start-up to the first exposed main window, and peak memory, against a bare Qt window (startbench), on the
 #     offscreen platform and on a real X server (Xvfb).
 # Usage: scripts/bench.sh [start-up runs per program, default 30]
@@ -20,7 +21,7 @@ configure() { # $1: build folder, then extra cache settings
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
 }
 configure "$native" -DORVANE_SOFT_EXTENDED=OFF
-cmake --build "$native" --target callbench planbench mixbench startbench orvane_bare orvane_startprobe
+cmake --build "$native" --target callbench planbench mixbench plannerwinbench startbench orvane_bare orvane_startprobe
 configure "$soft" -DORVANE_SOFT_EXTENDED=ON
 cmake --build "$soft" --target callbench planbench mixbench
 
@@ -42,6 +43,7 @@ done
 echo "== planner"
 "$native/bench/planbench"
 "$soft/bench/planbench"
+"$native/bench/plannerwinbench"
 
 echo "== cheapest mix"
 "$native/bench/mixbench"

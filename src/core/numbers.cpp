@@ -27,6 +27,8 @@ QString percentText(double percent)
 
 QString compactNumber(double value, double step)
 {
+    if (value == 0)
+        return QStringLiteral("0");
     const double magnitude = std::max(std::fabs(value), std::fabs(step));
     double unit = 1;
     QString suffix;

@@ -23,22 +23,26 @@ std::int64_t sideUnits(const BattleInput &input, Side side)
 
 } // namespace
 
-QString commonAnswer(const BattleInput &input, const PlanRequest &request, const std::vector<PlanAnswer> &answers)
+CommonAnswer commonAnswer(const BattleInput &input, const PlanRequest &request, const std::vector<PlanAnswer> &answers)
 {
     const Side other = request.reinforce == Side::Attack ? Side::Defence : Side::Attack;
+    if (sideUnits(input, Side::Attack) == 0 && sideUnits(input, Side::Defence) == 0)
+        return {QStringLiteral("Нет войск ни в атаке, ни в обороне — введите их в калькуляторе"), true};
     if (sideUnits(input, other) == 0)
-        return other == Side::Defence ? QStringLiteral("В обороне нет войск — введите их в калькуляторе")
-                                      : QStringLiteral("В атаке нет войск — введите их в калькуляторе");
+        return {other == Side::Defence ? QStringLiteral("В обороне нет войск — введите их в калькуляторе")
+                                       : QStringLiteral("В атаке нет войск — введите их в калькуляторе"),
+                true};
     if (goalHolds(request.goal, battleValue(input)))
-        return QStringLiteral("Цель уже достигнута текущими армиями: добавлять ничего не нужно");
+        return {QStringLiteral("Цель уже достигнута текущими армиями: добавлять ничего не нужно"), true};
     const bool noneFound = std::none_of(answers.begin(), answers.end(),
                                         [](const PlanAnswer &a) { return a.state == PlanAnswer::State::Found; });
     if (noneFound && !answers.empty() && std::all_of(answers.begin(), answers.end(), [](const PlanAnswer &a) {
             return a.state == PlanAnswer::State::Unreachable;
         }))
-        return QStringLiteral("Ни один из отмеченных типов не достигает цели «%1»: ни при каком количестве, которое "
-                              "калькулятор может посчитать")
-            .arg(request.goal.text());
+        return {QStringLiteral("Ни один из отмеченных типов не достигает цели «%1»: ни при каком количестве, которое "
+                               "калькулятор может посчитать")
+                    .arg(request.goal.text()),
+                false};
     return {};
 }
 

@@ -8,10 +8,16 @@
 
 namespace orvane {
 
-/// One line that stands for the whole answer table when every row would say the same: no army on the side that
-/// is not reinforced, the goal already met by the armies as they are, or no type able to reach it. Empty when
-/// the rows differ and should be listed.
-QString commonAnswer(const BattleInput &input, const PlanRequest &request, const std::vector<PlanAnswer> &answers);
+/// One line for the whole answer table when every row would say the same.
+struct CommonAnswer
+{
+    QString line;              ///< empty when the rows differ and are only listed
+    bool replacesRows = false; ///< the rows would all say the line: they are left out
+};
+
+/// No army on the side that is not reinforced, or the goal already met by the armies as they are: one line in
+/// place of the rows. No type able to reach the goal: one line above the rows, whose reasons may differ.
+CommonAnswer commonAnswer(const BattleInput &input, const PlanRequest &request, const std::vector<PlanAnswer> &answers);
 
 /// Why a type gives no answer, in a player's words, with grouped digits and counts of units added. The
 /// solver's own reason stays for the tooltip.

@@ -3,6 +3,7 @@
 #include "battle/battlesheet.h"
 #include "core/error.h"
 #include "core/numbers.h"
+#include "memtable/memtable.h"
 #include "planner/answertext.h"
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
@@ -15,10 +16,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPromise>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,7 +66,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 {
     // Sizes worked out from the font are right from the start: the window takes the workspace's font only later.
     setFont(main->font());
-    // Extra height goes to the answers first and the chart second.
+    // The answers and the chart share the height; each keeps what it needs to be read.
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(4);
@@ -71,8 +74,8 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(valuePanel);
     layout->addWidget(question);
-    layout->addWidget(answersPanel, 3);
-    layout->addWidget(chartPanel, 2);
+    layout->addWidget(answersPanel, 1);
+    layout->addWidget(chartPanel, 1);
 
     // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
     // table, first on screen, comes first too, though the window opens on the question.
@@ -88,6 +91,9 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(0);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &TfPlanner::RefreshValue);
     m_busyNote.setSingleShot(true);
     m_busyNote.setInterval(150);
     m_pool.setMaxThreadCount(1);
@@ -105,8 +111,9 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 
     // Live: every change the sheet or the unit table shows (a count typed, a swap, a reset, a result, an edit of a
     // unit type).
+    // The value is worked out once per burst too, when the event loop settles: a swap changes nine rows.
     const auto changed = [this] {
-        RefreshValue();
+        m_refresh.start();
         scheduleSolve();
     };
     for (MemTable *table : {&m_battle.mdMain, m_battle.unitTable()}) {
@@ -158,11 +165,29 @@ void TfPlanner::updateNote()
         open << QStringLiteral("Учтена неподтверждённая правка строки калькулятора");
     if (m_battle.unitTable() && m_battle.unitTable()->isEditing())
         open << QStringLiteral("Учтена неподтверждённая правка в таблице типов юнитов");
+    // The calculator keeps the losses of its last "Результат" beside counts typed since (and "Пост" pairs them):
+    // say when its loss columns are not this battle's.
+    if (m_value.state == BattleValue::State::Decided) {
+        const MemTable &sheet = m_battle.mdMain;
+        const int lostA = sheet.fieldIndex(QStringLiteral("LOST_A"));
+        const int lostD = sheet.fieldIndex(QStringLiteral("LOST_D"));
+        std::int64_t shownA = 0;
+        std::int64_t shownD = 0;
+        for (int row = 0; lostA >= 0 && lostD >= 0 && row < sheet.rowCount(); ++row) {
+            shownA += sheet.shownValue(row, lostA).toLongLong();
+            shownD += sheet.shownValue(row, lostD).toLongLong();
+        }
+        if (shownA != m_value.attack.unitsLost || shownD != m_value.defence.unitsLost)
+            open << QStringLiteral("Потери в калькуляторе — не для этих чисел: нажмите там «Результат»");
+    }
     valuePanel->setNote(open.join(u'\n'));
 }
 
 void TfPlanner::scheduleSolve()
 {
+    // What "Применить" wrote is said until the next change that is not its own.
+    if (!m_applying)
+        answersPanel->setStatus({});
     ++m_generation;
     answersPanel->setApplyEnabled(false);
     m_coalesce.start();
@@ -261,8 +286,8 @@ void TfPlanner::solveFinished()
     std::vector<QString> reasons;
     for (const PlanAnswer &a : m_answers)
         reasons.push_back(playerReason(m_solvedInput, m_solvedRequest, a));
-    answersPanel->showAnswers(m_answers, reasons, commonAnswer(m_solvedInput, m_solvedRequest, m_answers),
-                              m_solvedRequest.reinforce);
+    const CommonAnswer common = commonAnswer(m_solvedInput, m_solvedRequest, m_answers);
+    answersPanel->showAnswers(m_answers, reasons, common.line, common.replacesRows, m_solvedRequest.reinforce);
     showChart();
     updateApply();
 }
@@ -279,7 +304,7 @@ const PlanAnswer *TfPlanner::chosenAnswer() const
 
 bool TfPlanner::isSettled() const
 {
-    return !m_coalesce.isActive() && !m_running && !m_rerun;
+    return !m_refresh.isActive() && !m_coalesce.isActive() && !m_running && !m_rerun;
 }
 
 bool TfPlanner::answersCurrent() const
@@ -315,8 +340,10 @@ void TfPlanner::showChart()
         chartPanel->showSubject(*m_applied);
         return;
     }
-    chartPanel->showEmpty(m_haveAnswers && m_answers.empty() ? QString()
-                                                             : QStringLiteral("Нет ответа, который можно показать"));
+    // No answer to chart: the line that stands for the answers says why.
+    const QString why = answersPanel->lblMessage->text();
+    chartPanel->showEmpty(
+        why.isEmpty() ? QStringLiteral("Выберите ответ в таблице: здесь появится, как меняются потери") : why);
 }
 
 void TfPlanner::btApplyClick()
@@ -325,9 +352,9 @@ void TfPlanner::btApplyClick()
         if (!answersCurrent()) {
             // A change came in (an edit committed by the very click, for instance): work the answers out again
             // instead of writing one for another battle.
+            scheduleSolve();
             answersPanel->setStatus(QStringLiteral("Битва или вопрос изменились: ответы пересчитаны, проверьте "
                                                    "выбранный и нажмите «Применить» ещё раз"));
-            scheduleSolve();
             return;
         }
         const PlanAnswer *chosen = chosenAnswer();
@@ -351,6 +378,8 @@ void TfPlanner::btApplyClick()
                                   side == Side::Attack ? QStringLiteral("атаке") : QStringLiteral("защите"),
                                   m_solvedRequest.goal.text())});
         // As typing it would: the row becomes current, the count is set (its sums follow), the row is committed.
+        m_applying = true;
+        const auto done = qScopeGuard([this] { m_applying = false; });
         sheet.moveTo(row);
         sheet.setInteger(side == Side::Attack ? QStringLiteral("AMOUNT_A") : QStringLiteral("AMOUNT_D"),
                          answer.count());

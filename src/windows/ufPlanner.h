@@ -80,6 +80,7 @@ private:
     BattleSheet &m_battle;
     BattleValue m_value;
 
+    QTimer m_refresh;  ///< the value panel follows a burst of changes once, when the event loop has settled
     QTimer m_coalesce; ///< a burst of changes is worked out once, when the event loop has settled
     QTimer m_busyNote; ///< says "being worked out" only for a solve that takes long enough to be seen
     QThreadPool m_pool;
@@ -87,7 +88,8 @@ private:
     quint64 m_generation = 0; ///< counts changes; a result of an older generation is checked before it is shown
     bool m_rerun = false;     ///< a change arrived while a solve ran
     int m_solvesStarted = 0;
-    bool m_running = false; ///< a solve is out, and its result not yet taken on this thread
+    bool m_applying = false; ///< the sheet changes under "Применить"
+    bool m_running = false;  ///< a solve is out, and its result not yet taken on this thread
 
     std::vector<PlanAnswer> m_answers;
     bool m_haveAnswers = false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 using namespace orvane;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -65,6 +66,7 @@ void TestAnswerText::numbersInTheRussianFormat()
     QCOMPARE(compactNumber(2500000, 500000), QStringLiteral("2,5 млн"));
     QCOMPARE(compactNumber(2500000, 250000), QStringLiteral("2,50 млн")); // as its neighbour 2,25 needs
     QCOMPARE(compactNumber(750, 250), QStringLiteral("750"));
+    QCOMPARE(compactNumber(0, 2000000), QStringLiteral("0")); // an axis starts at a plain 0, not "0 млн"
 }
 
 void TestAnswerText::roundSteps_data()
@@ -143,13 +145,15 @@ void TestAnswerText::oneLineForTheWholeTable_data()
     QTest::addColumn<int>("measured");
     QTest::addColumn<int>("bound"); // 0 at least, 1 at most
     QTest::addColumn<int>("percent");
-    QTest::addColumn<bool>("emptyDefence");
-    QTest::addColumn<QString>("line"); // its start; empty: the rows are listed
-    QTest::newRow("no defence") << 0 << 1 << 0 << 100 << true << QStringLiteral("В обороне нет войск");
-    QTest::newRow("no attack to reinforce against") << 1 << 1 << 0 << 100 << false << QString();
-    QTest::newRow("goal already met") << 0 << 1 << 1 << 50 << false << QStringLiteral("Цель уже достигнута");
-    QTest::newRow("the defence cannot lose all by growing") << 1 << 1 << 0 << 100 << false << QString();
-    QTest::newRow("a wipe-out to find") << 0 << 1 << 0 << 100 << false << QString();
+    QTest::addColumn<QString>("empty"); // the side left without units
+    QTest::addColumn<QString>("line");  // its start; empty: the rows are listed
+    QTest::newRow("no defence") << 0 << 1 << 0 << 100 << u"defence"_s << QStringLiteral("В обороне нет войск");
+    QTest::newRow("no attack against the defence reinforced")
+        << 1 << 1 << 0 << 50 << u"attack"_s << QStringLiteral("В атаке нет войск");
+    QTest::newRow("no armies") << 0 << 1 << 0 << 100 << u"both"_s << QStringLiteral("Нет войск ни в атаке");
+    QTest::newRow("goal already met") << 0 << 1 << 1 << 50 << QString() << QStringLiteral("Цель уже достигнута");
+    QTest::newRow("the defence cannot lose all by growing") << 1 << 1 << 0 << 100 << QString() << QString();
+    QTest::newRow("a wipe-out to find") << 0 << 1 << 0 << 100 << QString() << QString();
 }
 
 void TestAnswerText::oneLineForTheWholeTable()
@@ -158,24 +162,30 @@ void TestAnswerText::oneLineForTheWholeTable()
     QFETCH(int, measured);
     QFETCH(int, bound);
     QFETCH(int, percent);
-    QFETCH(bool, emptyDefence);
+    QFETCH(QString, empty);
     QFETCH(QString, line);
     BattleInput in = reviewBattle();
-    if (emptyDefence)
+    if (empty == u"defence" || empty == u"both")
         in.units[1].amountD = 0;
+    if (empty == u"attack" || empty == u"both")
+        in.units[0].amountA = in.units[5].amountA = 0;
     const PlanRequest r =
         question(reinforce == 0 ? Side::Attack : Side::Defence, measured == 0 ? Side::Attack : Side::Defence,
                  bound == 0 ? Goal::Bound::AtLeast : Goal::Bound::AtMost, percent);
     const std::vector<PlanAnswer> answers = solvePlan(in, r);
-    const QString said = commonAnswer(in, r, answers);
+    const CommonAnswer common = commonAnswer(in, r, answers);
+    const QString said = common.line;
     if (line.isEmpty()) {
         const bool allUnreachable = std::all_of(answers.begin(), answers.end(), [](const PlanAnswer &a) {
             return a.state == PlanAnswer::State::Unreachable;
         });
         // Either the rows differ and are listed, or none reaches the goal and one line says so.
         QVERIFY2(allUnreachable ? said.startsWith(u"Ни один") : said.isEmpty(), qPrintable(said));
+        // The rows stay: their reasons may differ.
+        QVERIFY(!common.replacesRows);
     } else {
         QVERIFY2(said.startsWith(line), qPrintable(said));
+        QVERIFY(common.replacesRows);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "windows/ufPlanner.h"
 #include "windows/ufUnit.h"
 
+#include <QAction>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void aBurstOfChangesSolvesOnce();
     void solveApplyAndResultMeetsTheGoal_data();
     void solveApplyAndResultMeetsTheGoal();
+    void applyNeverMeetsAStaleAnswer();
     void percentTakesNothingItRefuses_data();
     void percentTakesNothingItRefuses();
     void oneLineForTheWholeTable_data();
@@ -175,6 +177,7 @@ void TestPlannerWindow::valueFollowsTheSheet()
     // 10,000 Гусар (ordinal 8) against 12,500 Копейщик (ordinal 2): 4,500 and 2,500 lost.
     setCount(sheet, 8, QStringLiteral("AMOUNT_A"), 10000);
     setCount(sheet, 2, QStringLiteral("AMOUNT_D"), 12500);
+    QVERIFY(settle(planner));
     QCOMPARE(planner->value().state, BattleValue::State::Decided);
     const auto cell = [value](int row, int column) { return value->tblValue->item(row, column)->text(); };
     // Digit groups and the decimal comma of the Russian locale.
@@ -191,16 +194,19 @@ void TestPlannerWindow::valueFollowsTheSheet()
 
     // A swap is followed too: the attack now has the 12,500.
     p.app->fBattle->btChangeSidesClick();
+    QVERIFY(settle(planner));
     QCOMPARE(cell(ValuePanel::Units, 0), QStringLiteral("12\u00A0500"));
     // A unit type renamed in its window is listed by its new name, still checked.
     MemTable &units = p.app->fUnit->mdMain;
     units.moveTo(8);
     units.setText(QStringLiteral("NAME"), QStringLiteral("Рыцарь"));
     units.post();
+    QVERIFY(settle(planner));
     QCOMPARE(planner->question->lstTypes->item(8)->text(), QStringLiteral("Рыцарь"));
     QCOMPARE(planner->question->lstTypes->item(8)->checkState(), Qt::Checked);
     // And a reset.
     p.app->fBattle->btResetClick();
+    QVERIFY(settle(planner));
     QCOMPARE(cell(ValuePanel::Units, 0), QStringLiteral("0"));
     QVERIFY(!value->lblState->text().isEmpty());
     QVERIFY(p.errors.isEmpty());
@@ -253,8 +259,10 @@ void TestPlannerWindow::answersFollowEveryChange()
     else if (change == u"percent")
         q->sbPercent->setValue(60);
     else if (change == u"one type") {
-        q->btNone->click();
-        q->lstTypes->item(chosen - 1)->setCheckState(Qt::Checked);
+        // From the list's context menu: this one alone.
+        q->lstTypes->setCurrentRow(chosen - 1);
+        q->lstTypes->actions().constFirst()->trigger();
+        QCOMPARE(q->request().ordinals, std::vector<int>{chosen});
     } else if (change == u"all types") {
         q->btNone->click();
         q->btAll->click();
@@ -377,8 +385,13 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
     chart->cbChart->setCurrentIndex(1);
     QVERIFY(static_cast<QXYSeries *>(chart->chChart->chart()->series().at(0))->count() > 1);
 
+    // The calculator's losses are the old battle's until "Результат": the planner says so.
+    QVERIFY(planner->valuePanel->lblNote->text().contains(QStringLiteral("«Результат»")));
+
     // "Результат" meets the goal with the applied count.
     battle->btCalcClick();
+    QVERIFY(planner->valuePanel->lblNote->text().isEmpty());
+    QVERIFY(answers->lblStatus->text().isEmpty());
     qint64 lost = 0;
     qint64 units = 0;
     const QString side = measured == 0 ? QStringLiteral("D") : QStringLiteral("A");
@@ -390,6 +403,26 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
              qPrintable(QStringLiteral("%1 of %2 lost").arg(lost).arg(units)));
     QVERIFY(settle(planner));
     QVERIFY(!answers->btApply->isEnabled());
+}
+
+void TestPlannerWindow::applyNeverMeetsAStaleAnswer()
+{
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    MemTable &sheet = p.app->fBattle->mdMain;
+    reviewBattle(sheet);
+    QVERIFY(settle(planner));
+    const PlanAnswer chosen = *planner->chosenAnswer();
+    // A count changes, and "Применить" comes before the answers could follow (an edit committed by the click
+    // itself): nothing is written, no box opens, and the answers are worked out again.
+    setCount(sheet, 6, QStringLiteral("AMOUNT_A"), 121);
+    const qint64 before = fieldOf(sheet, chosen.ordinal, QStringLiteral("AMOUNT_A"));
+    planner->btApplyClick();
+    QCOMPARE(fieldOf(sheet, chosen.ordinal, QStringLiteral("AMOUNT_A")), before);
+    QVERIFY(p.errors.isEmpty());
+    QVERIFY(!planner->answersPanel->lblStatus->text().isEmpty());
+    checkCurrent(p, planner);
+    QVERIFY(planner->answersPanel->btApply->isEnabled());
 }
 
 void TestPlannerWindow::percentTakesNothingItRefuses_data()
@@ -430,7 +463,7 @@ void TestPlannerWindow::oneLineForTheWholeTable_data()
     QTest::addColumn<bool>("armies");
     QTest::addColumn<int>("percent");
     QTest::addColumn<QString>("says");
-    QTest::newRow("empty armies") << false << 100 << QStringLiteral("В обороне нет войск");
+    QTest::newRow("empty armies") << false << 100 << QStringLiteral("Нет войск ни в атаке, ни в обороне");
     QTest::newRow("goal already met") << true << 10 << QStringLiteral("Цель уже достигнута");
 }
 

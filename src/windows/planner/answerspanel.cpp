@@ -98,10 +98,10 @@ AnswersPanel::AnswersPanel(QWidget *parent)
 }
 
 void AnswersPanel::showAnswers(const std::vector<PlanAnswer> &answers, const std::vector<QString> &reasons,
-                               const QString &common, Side reinforce)
+                               const QString &common, bool replacesRows, Side reinforce)
 {
-    m_answers = common.isEmpty() ? answers : std::vector<PlanAnswer>{};
-    m_reasons = common.isEmpty() ? reasons : std::vector<QString>{};
+    m_answers = replacesRows ? std::vector<PlanAnswer>{} : answers;
+    m_reasons = replacesRows ? std::vector<QString>{} : reasons;
     m_reinforce = reinforce;
     m_message = common;
     const int before = m_chosen;
@@ -192,7 +192,7 @@ void AnswersPanel::nameRows()
 
 void AnswersPanel::showMessage(const QString &message)
 {
-    showAnswers({}, {}, message, m_reinforce);
+    showAnswers({}, {}, message, true, m_reinforce);
 }
 
 void AnswersPanel::setBusy(bool busy)

@@ -45,9 +45,9 @@ public:
     QLabel *lblStatus; ///< what "Применить" last did
 
     /// Lists `answers` (with `reasons[i]` the player's reason for answer i when it has none); `common`, when not
-    /// empty, replaces the rows with one line.
+    /// empty, is a line above them, and with `replacesRows` stands in their place.
     void showAnswers(const std::vector<PlanAnswer> &answers, const std::vector<QString> &reasons, const QString &common,
-                     Side reinforce);
+                     bool replacesRows, Side reinforce);
     /// No answers, and a line saying why (a refusal, no type checked).
     void showMessage(const QString &message);
     /// While a new set is being worked out the rows shown are greyed and say so, and nothing can be applied.

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,8 +32,9 @@ namespace orvane {
 namespace {
 
 /// An axis with round ticks (steps of 1, 2 or 5 times a power of ten) labelled in the player's number format,
-/// running a little past its ends so that a marker on the first or last value is drawn whole.
-QCategoryAxis *roundAxis(double low, double high, int parts, const QString &title, const QFont &font, bool percent)
+/// running past its ends by `pixels` of its `length` so that a marker on the first or last value is drawn whole.
+QCategoryAxis *roundAxis(double low, double high, int parts, const QString &title, const QFont &font, bool percent,
+                         int length, int pixels = 7)
 {
     auto *axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -42,7 +44,7 @@ QCategoryAxis *roundAxis(double low, double high, int parts, const QString &titl
     const double top = std::ceil(high / step - 1e-9) * step;
     for (double v = low; v <= top + step / 2; v += step)
         axis->append(percent ? decimalNumber(v, 0) : compactNumber(v, step), v);
-    const double pad = (top - low) * 0.04;
+    const double pad = (top - low) * pixels / std::max(length - 2 * pixels, 1);
     axis->setRange(low - pad, top + pad);
     axis->setStartValue(low - pad);
     axis->setTitleText(title);
@@ -54,7 +56,7 @@ QCategoryAxis *roundAxis(double low, double high, int parts, const QString &titl
 } // namespace
 
 ChartPanel::ChartPanel(QWidget *parent)
-    : QWidget(parent), cbChart(new QComboBox), tabChart(new QTabWidget), chChart(new QChartView),
+    : QWidget(parent), cbChart(new QComboBox), tabChart(new QTabWidget), chChart(new QChartView), lblTitle(new QLabel),
       tblPoints(new PlannerTable({QStringLiteral("Добавлено"), QStringLiteral("Потери атаки, %"),
                                   QStringLiteral("Потери защиты, %"), QStringLiteral("Потери найма атаки"),
                                   QStringLiteral("Потери найма защиты")},
@@ -67,6 +69,12 @@ ChartPanel::ChartPanel(QWidget *parent)
     // A picture says nothing to a reader: the same points are a table on the next tab.
     nameControl(chChart, QStringLiteral("График потерь, его точки — на вкладке «Точки»"));
     chChart->setRenderHint(QPainter::Antialiasing);
+    QChart *chart = chChart->chart();
+    chart->legend()->setAlignment(Qt::AlignRight);
+    // Every pixel of height goes to the plot: no rounded frame, no margins around it.
+    chart->setMargins(QMargins(2, 0, 2, 0));
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     // The chart is looked at, not worked: it is no Tab stop, and its points are reached on their tab.
     chChart->setFocusPolicy(Qt::NoFocus);
     chChart->setMinimumHeight(130);
@@ -84,12 +92,16 @@ ChartPanel::ChartPanel(QWidget *parent)
                                             : QStringLiteral("Прокрутить вкладки вправо"));
     tabChart->tabBar()->setUsesScrollButtons(false);
 
-    // The measure sits in the tab bar's corner: it takes no line of its own from the chart.
+    // What the chart shows and its measure sit in the tab bar's corner: they take no line of their own from the plot.
     auto *measure = new QLabel(QStringLiteral("График:"));
     measure->setBuddy(cbChart);
+    lblTitle->setObjectName(QStringLiteral("lblChartTitle"));
+    lblTitle->setTextFormat(Qt::PlainText);
     auto *corner = new QWidget;
     auto *head = new QHBoxLayout(corner);
     head->setContentsMargins(0, 0, 0, 2);
+    head->addWidget(lblTitle);
+    head->addSpacing(12);
     head->addWidget(measure);
     head->addWidget(cbChart);
     tabChart->setCornerWidget(corner, Qt::TopRightCorner);
@@ -170,17 +182,22 @@ void ChartPanel::showEmpty(const QString &why)
 
 void ChartPanel::redraw()
 {
-    auto *chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // One chart for the panel's life: making a chart and its scene anew costs more than all its curves.
+    QChart *chart = chChart->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
     chart->legend()->setFont(font());
     chart->setTitleFont(font());
-    chart->setMargins(QMargins(4, 4, 4, 4));
     m_answerRow = -1;
     tblPoints->setRowCount(0);
     const bool money = cbChart->currentIndex() == 1;
+    chart->legend()->setVisible(m_subject && !m_points.empty());
     if (!m_subject || m_points.empty()) {
         chart->setTitle(m_empty);
-        chart->legend()->hide();
+        lblTitle->clear();
     } else {
         const PlanAnswer &answer = m_subject->answer;
         const bool found = answer.state == PlanAnswer::State::Found;
@@ -240,17 +257,21 @@ void ChartPanel::redraw()
             chart->addSeries(mark);
         }
         const int yParts = m_verticalParts = verticalParts();
+        // The plot's size, less its axes and legend, roughly: what the markers' margin is measured against.
+        const int plotWidth = chChart->width() * 2 / 3;
+        const int plotHeight = chChart->height() - 3 * fontMetrics().height();
         auto *xAxis = roundAxis(0, double(m_points.back().added), 5, QStringLiteral("Добавлено: %1").arg(answer.name),
-                                font(), false);
-        auto *yAxis = money ? roundAxis(0, high, yParts, QStringLiteral("Потери найма"), font(), false)
-                            : roundAxis(0, 100, yParts, QStringLiteral("Потери, %"), font(), true);
+                                font(), false, plotWidth);
+        auto *yAxis = money ? roundAxis(0, high, yParts, QStringLiteral("Потери найма"), font(), false, plotHeight)
+                            : roundAxis(0, 100, yParts, QStringLiteral("Потери, %"), font(), true, plotHeight);
         chart->addAxis(xAxis, Qt::AlignBottom);
         chart->addAxis(yAxis, Qt::AlignLeft);
         for (QAbstractSeries *series : chart->series()) {
             series->attachAxis(xAxis);
             series->attachAxis(yAxis);
         }
-        chart->setTitle(m_subject->title);
+        chart->setTitle(QString());
+        lblTitle->setText(m_subject->title);
         if (m_answerRow >= 0) {
             for (int c = 0; c < tblPoints->columnCount(); ++c) {
                 QFont f = tblPoints->item(m_answerRow, c)->font();
@@ -264,9 +285,6 @@ void ChartPanel::redraw()
             tblPoints->scrollToTop();
         }
     }
-    QChart *old = chChart->chart();
-    chChart->setChart(chart);
-    delete old;
 }
 
 } // namespace orvane

@@ -8,6 +8,7 @@
 
 class QChartView;
 class QComboBox;
+class QLabel;
 class QTabWidget;
 
 namespace orvane {
@@ -39,6 +40,7 @@ public:
     QTabWidget *tabChart;
     QChartView *chChart;
     PlannerTable *tblPoints;
+    QLabel *lblTitle; ///< what the chart shows: the type, the side and the goal, or what was applied
 
     /// Charts `subject`; the points table gets the answer's own row, highlighted and scrolled to.
     void showSubject(const ChartSubject &subject);

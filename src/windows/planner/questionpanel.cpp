@@ -2,6 +2,7 @@
 
 #include "grid/accessibility.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,6 +103,19 @@ QuestionPanel::QuestionPanel(QWidget *parent)
     connect(btAll, &QPushButton::clicked, this, [this] { checkAll(true); });
     connect(btNone, &QPushButton::clicked, this, [this] { checkAll(false); });
     connect(btSolve, &QPushButton::clicked, this, &QuestionPanel::solveRequested);
+
+    // Asking about one type: its context menu (right click, the Menu key or Shift+F10) checks it alone.
+    auto *onlyThis = new QAction(QStringLiteral("Только этот"), lstTypes);
+    lstTypes->addAction(onlyThis);
+    lstTypes->addAction(new QAction(QStringLiteral("Все"), lstTypes));
+    lstTypes->addAction(new QAction(QStringLiteral("Ни одного"), lstTypes));
+    lstTypes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(onlyThis, &QAction::triggered, this, [this] {
+        if (QListWidgetItem *current = lstTypes->currentItem())
+            checkOnly(lstTypes->row(current));
+    });
+    connect(lstTypes->actions().at(1), &QAction::triggered, this, [this] { checkAll(true); });
+    connect(lstTypes->actions().at(2), &QAction::triggered, this, [this] { checkAll(false); });
 }
 
 PlanRequest QuestionPanel::request() const
@@ -146,6 +160,16 @@ void QuestionPanel::checkAll(bool checked)
         const QSignalBlocker block(lstTypes);
         for (int i = 0; i < lstTypes->count(); ++i)
             lstTypes->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    typesChanged();
+}
+
+void QuestionPanel::checkOnly(int row)
+{
+    {
+        const QSignalBlocker block(lstTypes);
+        for (int i = 0; i < lstTypes->count(); ++i)
+            lstTypes->item(i)->setCheckState(i == row ? Qt::Checked : Qt::Unchecked);
     }
     typesChanged();
 }

@@ -38,6 +38,8 @@ public:
     void setTypeNames(const QStringList &names);
     /// Checks every type, or none, in one step.
     void checkAll(bool checked);
+    /// Checks the type in `row` and clears every other.
+    void checkOnly(int row);
 
 Q_SIGNALS:
     void changed();

@@ -35,22 +35,17 @@ ValuePanel::ValuePanel(QWidget *parent)
       lblVerdict(new QLabel), lblRule(new QLabel), lblExchange(new QLabel), lblWipeOut(new QLabel),
       lblState(new QLabel), lblNote(new QLabel)
 {
-    const QStringList measures = {QStringLiteral("Юнитов"),
-                                  QStringLiteral("Потеряно юнитов"),
-                                  QStringLiteral("Потери, %"),
-                                  QStringLiteral("Потери найма"),
-                                  QStringLiteral("Содержание потерянных"),
-                                  QStringLiteral("Найм выживших"),
-                                  QStringLiteral("Коэффициент потерь (fA, fD)")};
+    const QStringList measures = {
+        QStringLiteral("Юнитов"),       QStringLiteral("Потеряно юнитов"),       QStringLiteral("Потери, %"),
+        QStringLiteral("Потери найма"), QStringLiteral("Содержание потерянных"), QStringLiteral("Найм выживших")};
     const QStringList hints = {
         QStringLiteral("Юнитов у стороны в листе калькулятора"),
         QStringLiteral("Сколько юнитов «Результат» запишет в потери"),
-        QStringLiteral("Потеряно юнитов ÷ юнитов, как их считает «Результат» и цель планировщика"),
+        QStringLiteral("Потеряно юнитов ÷ юнитов, как их считает «Результат» и цель планировщика; коэффициент потерь "
+                       "формулы (fA, fD) — в подсказке ячейки"),
         QStringLiteral("Потери × цена найма по таблице типов юнитов"),
         QStringLiteral("Потери × содержание: столько больше не платить"),
-        QStringLiteral("Выжившие × цена найма"),
-        QStringLiteral("Доля потерь из формулы битвы (fA, fD); юниты теряются целыми, поэтому потери в процентах "
-                       "могут быть меньше")};
+        QStringLiteral("Выжившие × цена найма")};
     tblValue->setRowCount(RowCount);
     tblValue->setVerticalHeaderLabels(measures);
     for (int row = 0; row < RowCount; ++row)
@@ -99,7 +94,13 @@ void ValuePanel::showValue(const BattleValue &value)
         cell(HireLost, decided ? groupedNumber(side.hireLost) : dash);
         cell(UpkeepLost, decided ? groupedNumber(side.upkeepSaved) : dash);
         cell(HireSurvivors, decided ? groupedNumber(side.hireSurvivors) : dash);
-        cell(Fraction, decided ? decimalNumber(side.fraction, 4) : dash);
+        // The formula's fraction is named as what it is; units are lost whole, so the percent can be lower.
+        tblValue->item(LossPercent, column)
+            ->setToolTip(decided ? QStringLiteral("Коэффициент потерь формулы (%1): %2; юниты теряются целыми, поэтому "
+                                                  "потери в процентах могут быть меньше")
+                                       .arg(column == 0 ? QStringLiteral("fA") : QStringLiteral("fD"),
+                                            decimalNumber(side.fraction, 4))
+                                 : QString());
     }
     if (decided) {
         lblVerdict->setText(QStringLiteral("%1; %2").arg(sideLoss(QStringLiteral("Атака"), value.attack),

@@ -25,11 +25,10 @@ public:
     {
         Units,
         UnitsLost,
-        LossPercent, ///< units lost ÷ units, as the goal and "Результат" count them
+        LossPercent, ///< units lost ÷ units, as the goal and "Результат" count them; the formula's fraction in its tip
         HireLost,
         UpkeepLost,
         HireSurvivors,
-        Fraction, ///< the formula's loss fraction (fA, fD)
         RowCount
     };
 
