@@ -132,6 +132,8 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
 
 TfPlanner::~TfPlanner()
 {
+    if (m_cancel)
+        *m_cancel = true;
     m_pool.waitForDone();
 }
 
@@ -190,6 +192,9 @@ void TfPlanner::scheduleSolve()
         answersPanel->setStatus({});
     ++m_generation;
     answersPanel->setApplyEnabled(false);
+    // A long search for a battle that has just changed is not worth finishing.
+    if (m_cancel)
+        *m_cancel = true;
     m_coalesce.start();
 }
 
@@ -237,10 +242,15 @@ void TfPlanner::startSolve(bool force)
     auto promise = std::make_shared<QPromise<SolveResult>>();
     m_watcher.setFuture(promise->future());
     promise->start();
-    m_pool.start([promise, generation = m_generation, input, request] {
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    m_pool.start([promise, generation = m_generation, input, request, cancel = m_cancel] {
         SolveResult result{generation, input, request, {}, {}};
         try {
-            result.answers = solvePlan(input, request);
+            SolveOptions options;
+            options.cancel = cancel.get();
+            result.answers = solvePlan(input, request, options);
+        } catch (const PlanCancelled &) {
+            result.cancelled = true;
         } catch (const Error &e) {
             result.error = e.message();
         } catch (const std::exception &e) {
@@ -258,6 +268,10 @@ void TfPlanner::solveFinished()
     if (m_watcher.future().resultCount() == 0)
         return;
     SolveResult result = m_watcher.result();
+    if (result.cancelled) {
+        startSolve(false);
+        return;
+    }
     bool current = result.generation == m_generation;
     if (!current) {
         // Changes came in while it ran; the result stands only if they left the battle and the question as they were.

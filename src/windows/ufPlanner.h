@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,7 @@ private:
         PlanRequest request;
         std::vector<PlanAnswer> answers;
         QString error;
+        bool cancelled = false; ///< a change made it stale before it finished
     };
 
     void scheduleSolve();
@@ -90,6 +92,8 @@ private:
     int m_solvesStarted = 0;
     bool m_applying = false; ///< the sheet changes under "Применить"
     bool m_running = false;  ///< a solve is out, and its result not yet taken on this thread
+    /// Set when a change makes the running solve stale, or the window goes: the solver stops at its next step.
+    std::shared_ptr<std::atomic_bool> m_cancel;
 
     std::vector<PlanAnswer> m_answers;
     bool m_haveAnswers = false;
