@@ -3,6 +3,7 @@
 #include "core/error.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -46,7 +47,7 @@ namespace {
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 /// Intervals at most this long are tried count by count.
-constexpr std::int64_t shortInterval = 8;
+constexpr std::int64_t shortInterval = 4;
 /// The most waves (of chains and of bounds) one type's search may work out.
 constexpr std::int64_t waveBudget = 4'000'000;
 
@@ -335,11 +336,20 @@ private:
     /// The chain itself with n added: whether it meets the goal within the waves.
     bool holds(std::int64_t n)
     {
+        // The last counts tried are asked again by the final check: their chains are not run twice.
+        for (const auto &[m, waves] : m_tried) {
+            if (m == n) {
+                m_lastWaves = waves;
+                return waves.has_value();
+            }
+        }
         setAdded(n);
         BattleInput work = m_work;
         const ChainEnd end = stepChain(work, ChainKind::FreshWaves, m_goal, m_waves, false, [](const WaveRow &) {});
         spend(std::max(end.waves, 1));
         m_lastWaves = end.stop == ChainStop::GoalMet ? std::optional<int>(end.waves) : std::nullopt;
+        m_tried[m_triedNext] = {n, m_lastWaves};
+        m_triedNext = (m_triedNext + 1) % m_tried.size();
         return end.stop == ChainStop::GoalMet;
     }
 
@@ -524,6 +534,8 @@ private:
     std::int64_t m_spent = 0;
     bool m_canBound = true;
     std::optional<int> m_lastWaves;
+    std::array<std::pair<std::int64_t, std::optional<int>>, 4> m_tried{{{-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}}};
+    std::size_t m_triedNext = 0;
     QString m_limitReason;
     QString m_unreachable;
 };
