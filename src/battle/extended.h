@@ -210,6 +210,18 @@ public:
         // Both bounds are exact in this format, so the check itself cannot round.
         if (!(m_value >= -0x1p63L && m_value < 0x1p63L))
             detail::throwOutOfRange(toDouble());
+        // A cast sets the unit's rounding to truncation and back, and each change of the control word stalls the
+        // unit: a chain of resolutions spent most of its time there. Below 2^62 a value rounded in the current mode
+        // is in range and at most one away; stepping back toward zero then gives the truncation in any mode.
+        if (m_value > -0x1p62L && m_value < 0x1p62L) {
+            std::int64_t rounded = 0;
+            asm("fistpll %0" : "=m"(rounded) : "t"(m_value) : "st");
+            if (rounded > 0 && static_cast<long double>(rounded) > m_value)
+                --rounded;
+            else if (rounded < 0 && static_cast<long double>(rounded) < m_value)
+                ++rounded;
+            return rounded;
+        }
         return static_cast<std::int64_t>(m_value);
     }
 
