@@ -576,6 +576,7 @@ WaveChain runChain(const BattleInput &input, const ChainRequest &request)
     checkCounts(input);
     WaveChain chain;
     chain.kind = request.kind;
+    chain.rows.reserve(std::size_t(request.limit));
     BattleInput work = input;
     const ChainEnd end = stepChain(work, request.kind, request.goal, request.limit, true,
                                    [&chain](const WaveRow &row) { chain.rows.push_back(row); });
