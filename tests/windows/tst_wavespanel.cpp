@@ -100,6 +100,7 @@ private Q_SLOTS:
     void survivorsRefusedWhenTheBattleChanged();
     void resultByHandFollowsTheChain();
     void searchOffTheUserInterfaceThread();
+    void searchStops();
     void labelsAndTextsForAReader();
 };
 
@@ -278,6 +279,31 @@ void TestWavesPanel::searchOffTheUserInterfaceThread()
         }
     }
     QVERIFY(expected.front().state == PlanAnswer::State::Found);
+}
+
+void TestWavesPanel::searchStops()
+{
+    // A question that takes the search long (the attack's losses measured over 100 waves), stopped at once: the
+    // answers come back, those not proven said to be stopped, and a new search can start.
+    Battle battle;
+    for (int o = 1; o <= unitTypeCount; ++o)
+        battle.setCounts(o, 100 * o, 12'000 - 400 * o);
+    battle.question.goal = Goal{Side::Attack, Goal::Bound::AtMost, 25};
+    WavesPanel panel(&battle);
+    QSignalSpy finished(&panel, &WavesPanel::searchFinished);
+    panel.sbWaves->setValue(100);
+    QTest::mouseClick(panel.btSearch, Qt::LeftButton);
+    QVERIFY(panel.searching());
+    QVERIFY(!panel.btSearch->isEnabled());
+    QTest::mouseClick(panel.btStop, Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!panel.searching());
+    QCOMPARE(int(panel.perWave().size()), unitTypeCount);
+    const auto stopped = std::count_if(panel.perWave().begin(), panel.perWave().end(), [](const WaveAnswer &a) {
+        return a.state == PlanAnswer::State::Undecided && a.reason == u"поиск прерван"_qs;
+    });
+    QVERIFY(stopped >= unitTypeCount - 1);
+    QVERIFY(panel.btSearch->isEnabled());
 }
 
 void TestWavesPanel::labelsAndTextsForAReader()

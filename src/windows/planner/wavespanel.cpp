@@ -284,7 +284,8 @@ WavesPanel::WavesPanel(const WavesSource *source, QWidget *parent)
     tabs->addTab(chWaves, QStringLiteral("График"));
 
     // The fewest units per wave.
-    auto *searchBox = new QGroupBox(QStringLiteral("Наименьшее число юнитов в волне"));
+    auto *searchBox =
+        new QGroupBox(QStringLiteral("Наименьшее число юнитов в волне (добавляются к атаке каждой волны)"));
     auto *searchHead = new QHBoxLayout;
     searchHead->addWidget(buddyLabel(QStringLiteral("Цель за &волн:"), sbWaves));
     searchHead->addWidget(sbWaves);
@@ -425,6 +426,8 @@ void WavesPanel::showChart()
         axis->setLabelsFont(font());
         axis->setTitleFont(font());
     }
+    units->applyNiceNumbers();
+    hire->applyNiceNumbers();
     for (QLineSeries *s : {leftA, leftD, hireA, hireD}) {
         s->attachAxis(waves);
         s->attachAxis(s == leftA || s == leftD ? units : hire);
