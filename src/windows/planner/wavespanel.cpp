@@ -353,8 +353,13 @@ void WavesPanel::btChainClick()
             }
         }
         WaveChain chain = runChain(input, request);
-        const std::optional<FewestWaves> fewest =
-            asked ? std::optional<FewestWaves>(fewestWaves(input, *asked, request.limit)) : std::nullopt;
+        std::optional<FewestWaves> fewest;
+        if (asked && request.kind == ChainKind::FreshWaves && request.goal) {
+            // The chain shown is the one that answers: its first wave meeting the goal, or why it ended.
+            fewest = FewestWaves{chain.goalWave(), chain.goalWave() ? QString() : chain.stopText};
+        } else if (asked) {
+            fewest = fewestWaves(input, *asked, request.limit);
+        }
         m_chain = std::move(chain);
         m_chainInput = input;
         lblStop->setText(QStringLiteral("Остановка: %1").arg(m_chain.stopText));
@@ -400,15 +405,23 @@ void WavesPanel::showChart()
     QLineSeries *hireD = series(QStringLiteral("Потери найма защиты, всего"));
     double most = 1;
     double mostHire = 1;
+    // Each series takes its points at once: a point appended one by one redraws the whole line every time.
+    QList<QPointF> points[4];
+    for (QList<QPointF> &p : points)
+        p.reserve(qsizetype(m_chain.rows.size()));
     for (const WaveRow &r : m_chain.rows) {
         const double x = r.wave;
-        leftA->append(x, double(r.attack.left));
-        leftD->append(x, double(r.defence.left));
-        hireA->append(x, double(r.attack.hireLostTotal));
-        hireD->append(x, double(r.defence.hireLostTotal));
+        points[0].append({x, double(r.attack.left)});
+        points[1].append({x, double(r.defence.left)});
+        points[2].append({x, double(r.attack.hireLostTotal)});
+        points[3].append({x, double(r.defence.hireLostTotal)});
         most = std::max({most, double(r.attack.left), double(r.defence.left)});
         mostHire = std::max({mostHire, double(r.attack.hireLostTotal), double(r.defence.hireLostTotal)});
     }
+    leftA->replace(points[0]);
+    leftD->replace(points[1]);
+    hireA->replace(points[2]);
+    hireD->replace(points[3]);
     auto *waves = new QValueAxis;
     waves->setTitleText(QStringLiteral("Волна"));
     waves->setRange(1, std::max<double>(2, double(m_chain.rows.size())));
