@@ -2,6 +2,8 @@
 
 #include "core/error.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,6 +55,13 @@ constexpr std::int64_t waveBudget = 4'000'000;
 
 struct BudgetExceeded
 {};
+
+/// A whole number as a player reads it: grouped the Russian way.
+QString ru(std::int64_t n)
+{
+    static const QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale.toString(qlonglong(n));
+}
 struct Cancelled
 {};
 
@@ -73,7 +82,7 @@ std::int64_t checkedProduct(std::int64_t count, std::int64_t cost)
 void checkLimit(int limit, const QString &what)
 {
     if (limit < 1 || limit > maxWaveLimit)
-        throw Error(QStringLiteral("%1 %2 вне допустимых значений от 1 до %3").arg(what).arg(limit).arg(maxWaveLimit));
+        throw Error(QStringLiteral("%1 %2 вне допустимых значений от 1 до %3").arg(what, ru(limit), ru(maxWaveLimit)));
 }
 
 void checkCounts(const BattleInput &input)
@@ -193,7 +202,7 @@ QString stopText(const ChainEnd &end, const std::optional<Goal> &goal)
 {
     switch (end.stop) {
     case ChainStop::GoalMet:
-        return QStringLiteral("цель достигнута после волны %1: %2").arg(end.waves).arg(goal ? goal->text() : QString());
+        return QStringLiteral("цель достигнута после волны %1: %2").arg(ru(end.waves), goal ? goal->text() : QString());
     case ChainStop::Stopped: {
         QString why;
         if (end.unitsA == 0)
@@ -202,12 +211,12 @@ QString stopText(const ChainEnd &end, const std::optional<Goal> &goal)
             why = QStringLiteral("у защиты не осталось юнитов");
         else
             why = stopReason(end.stopped);
-        return QStringLiteral("волна %1 не состоится: %2").arg(end.waves + 1).arg(why);
+        return QStringLiteral("волна %1 не состоится: %2").arg(ru(end.waves + 1), why);
     }
     case ChainStop::NoLosses:
-        return QStringLiteral("волна не наносит потерь: следующие повторяли бы волну %1").arg(end.waves);
+        return QStringLiteral("волна не наносит потерь: следующие повторяли бы волну %1").arg(ru(end.waves));
     case ChainStop::Limit:
-        return QStringLiteral("достигнут предел волн: %1").arg(end.waves);
+        return QStringLiteral("достигнут предел волн: %1").arg(ru(end.waves));
     }
     return {};
 }
@@ -256,14 +265,13 @@ public:
         const BattleInput::Unit &u = m_work.units[m_t];
         m_current = u.amountA;
         std::int64_t limit = int32Max;
-        m_limitReason = QStringLiteral("больше %1 нельзя: количество в строке — 32-битное целое").arg(int32Max);
+        m_limitReason = QStringLiteral("больше %1 нельзя: количество в строке — 32-битное целое").arg(ru(int32Max));
         const auto tighten = [&](std::int64_t perUnit, const QString &what) {
             perUnit = std::abs(perUnit);
             if (perUnit > 0 && int32Max / perUnit < limit) {
                 limit = int32Max / perUnit;
                 m_limitReason = QStringLiteral("больше %1 нельзя: %2 «%3» не поместится в 32-битное целое")
-                                    .arg(limit)
-                                    .arg(what, u.name);
+                                    .arg(ru(limit), what, u.name);
             }
         };
         tighten(u.att, QStringLiteral("сила атаки"));
@@ -294,7 +302,7 @@ public:
         } catch (const BudgetExceeded &) {
             answer.state = PlanAnswer::State::Undecided;
             answer.reason =
-                QStringLiteral("поиск остановлен после %1 рассчитанных волн, не доказав ответа").arg(waveBudget);
+                QStringLiteral("поиск остановлен после %1 рассчитанных волн, не доказав ответа").arg(ru(waveBudget));
             return answer;
         } catch (const Cancelled &) {
             answer.state = PlanAnswer::State::Undecided;
@@ -305,10 +313,7 @@ public:
             answer.state = PlanAnswer::State::Unreachable;
             answer.reason = m_unreachable.isEmpty()
                                 ? QStringLiteral("ни одно количество от %1 до %2 не достигает цели за %3 волн; %4")
-                                      .arg(m_current)
-                                      .arg(m_current + answer.maxAdded)
-                                      .arg(m_waves)
-                                      .arg(m_limitReason)
+                                      .arg(ru(m_current), ru(m_current + answer.maxAdded), ru(m_waves), m_limitReason)
                                 : m_unreachable;
             return answer;
         }
@@ -357,7 +362,7 @@ private:
     {
         if (m_maxAdded < 0) {
             m_unreachable =
-                QStringLiteral("уже введённое количество %1 за пределом: %2").arg(m_current).arg(m_limitReason);
+                QStringLiteral("уже введённое количество %1 за пределом: %2").arg(ru(m_current), m_limitReason);
             return std::nullopt;
         }
         return leftmost(0, m_maxAdded);

@@ -284,8 +284,9 @@ void TestWaves::refusals_data()
 {
     QTest::addColumn<int>("what");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no waves") << 0 << u"Предел волн 0 вне допустимых значений от 1 до 10000"_qs;
-    QTest::newRow("too many waves") << 1 << u"Предел волн 10001 вне допустимых значений от 1 до 10000"_qs;
+    // Numbers are grouped the Russian way, with a no-break space.
+    QTest::newRow("no waves") << 0 << u"Предел волн 0 вне допустимых значений от 1 до 10\u00a0000"_qs;
+    QTest::newRow("too many waves") << 1 << u"Предел волн 10\u00a0001 вне допустимых значений от 1 до 10\u00a0000"_qs;
     QTest::newRow("goal above 100") << 2 << u"Цель 101 % вне допустимых значений от 0 до 100"_qs;
     QTest::newRow("negative count")
         << 3 << u"Количество «Гусар» отрицательно: подбор работает только с количествами от 0"_qs;

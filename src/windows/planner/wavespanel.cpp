@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -317,6 +319,7 @@ WavesPanel::WavesPanel(const WavesSource *source, QWidget *parent)
             [this] { btSurvivors->setEnabled(chosenRow() >= 0); });
     lblStop->setText(QStringLiteral("Нажмите «Рассчитать волны»"));
     showChart();
+    showPerWave();
 }
 
 WavesPanel::~WavesPanel()
@@ -378,11 +381,37 @@ void WavesPanel::btChainClick()
 void WavesPanel::showChain()
 {
     m_model->reload();
-    tvRows->resizeColumnsToContents();
+    fitColumns();
     if (!m_chain.rows.empty())
         tvRows->setCurrentIndex(m_model->index(int(m_chain.rows.size()) - 1, 0));
     btSurvivors->setEnabled(chosenRow() >= 0);
     showChart();
+}
+
+void WavesPanel::fitColumns()
+{
+    // Measuring every cell of 10,000 rows lays out their text and takes far longer than the chain itself. The
+    // widest figure of each column is known: counts never exceed the first wave's, a wave's hire loss never the
+    // last total, and digits are equally wide; so a few texts set every width.
+    const QFontMetrics metrics(tvRows->font());
+    const int padding = 2 * tvRows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvRows) + 10;
+    std::vector<QString> widest(ColCount, QStringLiteral("100,00"));
+    if (!m_chain.rows.empty()) {
+        const WaveRow &first = m_chain.rows.front();
+        const WaveRow &last = m_chain.rows.back();
+        widest[ColWave] = number(last.wave);
+        for (const int c : {ColBeforeA, ColLostA, ColLeftA})
+            widest[std::size_t(c)] = number(first.attack.before);
+        for (const int c : {ColBeforeD, ColLostD, ColLeftD})
+            widest[std::size_t(c)] = number(first.defence.before);
+        for (const int c : {ColHireA, ColHireTotalA})
+            widest[std::size_t(c)] = number(last.attack.hireLostTotal);
+        for (const int c : {ColHireD, ColHireTotalD})
+            widest[std::size_t(c)] = number(last.defence.hireLostTotal);
+    }
+    for (int c = 0; c < ColCount; ++c)
+        tvRows->setColumnWidth(c, std::max(tvRows->horizontalHeader()->sectionSizeHint(c),
+                                           metrics.horizontalAdvance(widest[std::size_t(c)]) + padding));
 }
 
 void WavesPanel::showChart()

@@ -96,6 +96,7 @@ Q_SIGNALS:
 
 private:
     void showChain();
+    void fitColumns();
     void showChart();
     void showPerWave();
     void searchDone(std::uint64_t generation, std::vector<WaveAnswer> answers, const QString &error);
