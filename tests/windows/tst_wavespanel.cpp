@@ -7,6 +7,8 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -21,6 +23,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QXYSeries>
 
 #include <random>
 
@@ -96,6 +99,8 @@ class TestWavesPanel : public QObject
 private Q_SLOTS:
     void rowsAreTheChain_data();
     void rowsAreTheChain();
+    void chartFollowsTheRows_data();
+    void chartFollowsTheRows();
     void survivorsGoThroughTheEditPath();
     void survivorsRefusedWhenTheBattleChanged();
     void resultByHandFollowsTheChain();
@@ -158,6 +163,59 @@ void TestWavesPanel::rowsAreTheChain()
     // The last wave is chosen; "Выжившие в лист" can act on it.
     QCOMPARE(panel.chosenRow(), model->rowCount() - 1);
     QVERIFY(panel.btSurvivors->isEnabled());
+}
+
+void TestWavesPanel::chartFollowsTheRows_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("every wave a point") << 300;
+    QTest::newRow("more waves than the chart draws") << 4000;
+}
+
+void TestWavesPanel::chartFollowsTheRows()
+{
+    QFETCH(int, limit);
+    Battle battle;
+    for (int o = 1; o <= unitTypeCount; ++o)
+        battle.setCounts(o, 10'000, 20'000'000 - 1'000 * o);
+    WavesPanel panel(&battle);
+    panel.chGoal->setChecked(false);
+    panel.sbLimit->setValue(limit);
+    QTest::mouseClick(panel.btChain, Qt::LeftButton);
+    const std::vector<WaveRow> &rows = panel.chain().rows;
+    QCOMPARE(int(rows.size()), limit);
+    const QList<QAbstractSeries *> series = panel.chWaves->chart()->series();
+    QCOMPARE(series.size(), 4);
+    const auto valueOf = [](const WaveRow &r, int s) {
+        const std::int64_t v[] = {r.attack.left, r.defence.left, r.attack.hireLostTotal, r.defence.hireLostTotal};
+        return double(v[s]);
+    };
+    for (int s = 0; s < 4; ++s) {
+        const QList<QPointF> points = static_cast<QXYSeries *>(series[s])->points();
+        if (limit <= 1000)
+            QCOMPARE(points.size(), qsizetype(rows.size()));
+        else
+            QVERIFY(points.size() <= 2002);
+        // Every point is a wave's own figure, in wave order; the last wave and each extreme are drawn.
+        double lowest = valueOf(rows.front(), s);
+        double highest = lowest;
+        for (const WaveRow &r : rows) {
+            lowest = std::min(lowest, valueOf(r, s));
+            highest = std::max(highest, valueOf(r, s));
+        }
+        double previousX = 0;
+        bool lowSeen = false;
+        bool highSeen = false;
+        for (const QPointF &p : points) {
+            QVERIFY(p.x() > previousX);
+            previousX = p.x();
+            QCOMPARE(p.y(), valueOf(rows[std::size_t(p.x()) - 1], s));
+            lowSeen = lowSeen || p.y() == lowest;
+            highSeen = highSeen || p.y() == highest;
+        }
+        QCOMPARE(points.last().x(), double(rows.back().wave));
+        QVERIFY(lowSeen && highSeen);
+    }
 }
 
 void TestWavesPanel::survivorsGoThroughTheEditPath()

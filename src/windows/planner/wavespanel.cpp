@@ -69,6 +69,9 @@ enum RowColumn
     ColCount
 };
 
+/// Runs of waves the chart draws at most, two points each.
+constexpr std::size_t chartRuns = 1000;
+
 enum PerWaveColumn
 {
     PwUnit,
@@ -434,18 +437,52 @@ void WavesPanel::showChart()
     QLineSeries *hireD = series(QStringLiteral("Потери найма защиты, всего"));
     double most = 1;
     double mostHire = 1;
-    // Each series takes its points at once: a point appended one by one redraws the whole line every time.
+    // Each series takes its points at once: a point appended one by one redraws the whole line every time. A long
+    // chain has more waves than the chart has pixels: each run of waves keeps its lowest and its highest point
+    // (in wave order), which draws the same line with a few thousand points.
+    const std::size_t count = m_chain.rows.size();
+    const std::size_t run = std::max<std::size_t>(1, (count + chartRuns - 1) / chartRuns);
     QList<QPointF> points[4];
     for (QList<QPointF> &p : points)
-        p.reserve(qsizetype(m_chain.rows.size()));
-    for (const WaveRow &r : m_chain.rows) {
-        const double x = r.wave;
-        points[0].append({x, double(r.attack.left)});
-        points[1].append({x, double(r.defence.left)});
-        points[2].append({x, double(r.attack.hireLostTotal)});
-        points[3].append({x, double(r.defence.hireLostTotal)});
-        most = std::max({most, double(r.attack.left), double(r.defence.left)});
-        mostHire = std::max({mostHire, double(r.attack.hireLostTotal), double(r.defence.hireLostTotal)});
+        p.reserve(qsizetype(2 * std::min(count, chartRuns) + 2));
+    const auto value = [](const WaveRow &r, int series) {
+        switch (series) {
+        case 0:
+            return double(r.attack.left);
+        case 1:
+            return double(r.defence.left);
+        case 2:
+            return double(r.attack.hireLostTotal);
+        default:
+            return double(r.defence.hireLostTotal);
+        }
+    };
+    for (std::size_t begin = 0; begin < count; begin += run) {
+        const std::size_t end = std::min(count, begin + run);
+        for (int series = 0; series < 4; ++series) {
+            std::size_t low = begin;
+            std::size_t high = begin;
+            for (std::size_t i = begin; i < end; ++i) {
+                const double v = value(m_chain.rows[i], series);
+                low = v < value(m_chain.rows[low], series) ? i : low;
+                high = v > value(m_chain.rows[high], series) ? i : high;
+            }
+            const auto add = [&](std::size_t i) {
+                points[series].append({double(m_chain.rows[i].wave), value(m_chain.rows[i], series)});
+            };
+            add(std::min(low, high));
+            if (low != high)
+                add(std::max(low, high));
+            most = series < 2 ? std::max(most, value(m_chain.rows[high], series)) : most;
+            mostHire = series >= 2 ? std::max(mostHire, value(m_chain.rows[high], series)) : mostHire;
+        }
+    }
+    // The last wave is always drawn, so the line ends where the table does.
+    if (count > 0) {
+        for (int series = 0; series < 4; ++series) {
+            if (points[series].last().x() != double(m_chain.rows.back().wave))
+                points[series].append({double(m_chain.rows.back().wave), value(m_chain.rows.back(), series)});
+        }
     }
     leftA->replace(points[0]);
     leftD->replace(points[1]);
