@@ -229,6 +229,9 @@ void TestWaves::stopReasons_data()
         << ChainKind::ToTheEnd << 3 << 100 << ChainStop::Stopped << 1 << u"волна 2 не состоится: у атаки нет юнитов"_qs;
     QTest::newRow("fresh waves: no losses") << ChainKind::FreshWaves << 3 << 100 << ChainStop::NoLosses << 1
                                             << u"волна не наносит потерь: следующие повторяли бы волну 1"_qs;
+    // 5: one militiaman against one: rule c, fractions 0.8 and 0.2 of a single unit, nobody is lost.
+    QTest::newRow("to the end: no losses") << ChainKind::ToTheEnd << 5 << 100 << ChainStop::NoLosses << 1
+                                           << u"волна не наносит потерь: следующие повторяли бы волну 1"_qs;
     QTest::newRow("no strength at once")
         << ChainKind::FreshWaves << 4 << 100 << ChainStop::Stopped << 0
         << u"волна 1 не состоится: Сила защиты равна 0: битвы нет, результат не рассчитывается"_qs;
@@ -259,6 +262,10 @@ void TestWaves::stopReasons()
     case 3:
         countOf(in, Side::Attack, 1) = 10;
         countOf(in, Side::Defence, 9) = 1000;
+        break;
+    case 5:
+        countOf(in, Side::Attack, 1) = 1;
+        countOf(in, Side::Defence, 1) = 1;
         break;
     case 4:
         in.units[1].def = 0;
