@@ -97,6 +97,19 @@ void checkCounts(const BattleInput &input)
     }
 }
 
+/// Whether `more` repeats of a wave that lost `side.lost` of `side.before` units bring the side's losses over the
+/// chain (not meeting the goal now) to the goal: with m repeats, 100·(L + m·l) against N·(U + m·u), a comparison
+/// that moves one way in m, so the last repeat decides.
+bool repeatsMeet(const Goal &goal, const WaveSide &side, int more)
+{
+    if (more <= 0)
+        return false;
+    // Far inside 64 bits: the totals are at most 10,000 waves of nine 32-bit counts.
+    const std::int64_t lost = side.lostTotal + std::int64_t(more) * side.lost;
+    const std::int64_t units = side.engagedTotal + std::int64_t(more) * side.before;
+    return lossesMeet(goal, lost, units);
+}
+
 /// How a chain run ended, for the chain itself and for a search that needs only the end.
 struct ChainEnd
 {
@@ -185,9 +198,12 @@ ChainEnd stepChain(BattleInput &work, ChainKind kind, const std::optional<Goal> 
             return end;
         }
         // Fresh waves start from the sheet's attack again, so a wave that costs the defence nothing is repeated
-        // forever; in a fight to the end nothing changes only when neither side loses. The measured losses then
-        // keep their proportion, so the goal stays unmet.
-        if (row.defence.lost == 0 && (kind == ChainKind::FreshWaves || row.attack.lost == 0)) {
+        // forever; in a fight to the end nothing changes only when neither side loses. The losses measured then
+        // stay as they are, but for the one case where the repeats still move them: the fresh attack's, whose
+        // share over the chain draws toward the repeated wave's own.
+        if (row.defence.lost == 0 && (kind == ChainKind::FreshWaves || row.attack.lost == 0) &&
+            !(kind == ChainKind::FreshWaves && goal && goal->measured == Side::Attack &&
+              repeatsMeet(*goal, row.attack, limit - k))) {
             end.stop = ChainStop::NoLosses;
             return end;
         }

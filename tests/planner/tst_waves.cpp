@@ -186,9 +186,23 @@ void TestWaves::chainMatchesTheResolutionByHand()
                 break;
             }
             if (waveLostD == 0 && (kind == ChainKind::FreshWaves || waveLostA == 0)) {
-                QVERIFY2(chain.stop == ChainStop::NoLosses, what.constData());
-                ++row;
-                break;
+                // Every later wave is this one again. Work them out to the limit: only if one of them meets the
+                // goal (the fresh attack's share of losses moving toward this wave's) does the chain go on.
+                bool metLater = false;
+                std::int64_t laterLost = lostA;
+                std::int64_t laterUnits = engagedA;
+                for (int j = int(row) + 2; j <= limit && goal && kind == ChainKind::FreshWaves && !metLater; ++j) {
+                    const BattleOutcome again = computeOutcome(sheet);
+                    for (const RowResult &res : rowResults(sheet, again))
+                        laterLost += res.lostA;
+                    laterUnits += beforeA;
+                    metLater = goal->measured == Side::Attack && lossesMeet(*goal, laterLost, laterUnits);
+                }
+                if (!metLater) {
+                    QVERIFY2(chain.stop == ChainStop::NoLosses, what.constData());
+                    ++row;
+                    break;
+                }
             }
             if (int(row + 1) == limit) {
                 QVERIFY2(chain.stop == ChainStop::Limit, what.constData());
@@ -232,6 +246,13 @@ void TestWaves::stopReasons_data()
     // 5: one militiaman against one: rule c, fractions 0.8 and 0.2 of a single unit, nobody is lost.
     QTest::newRow("to the end: no losses") << ChainKind::ToTheEnd << 5 << 100 << ChainStop::NoLosses << 1
                                            << u"волна не наносит потерь: следующие повторяли бы волну 1"_qs;
+    // 6: ten swordsmen (attack 1) against five shieldmen (defence 3): the first wave costs the attack 40 %, the
+    // second 20 % and the defence nothing; repeated, it brings the attack's 30 % over the chain to 25 % at wave 4.
+    QTest::newRow("a wave without losses, then the goal")
+        << ChainKind::FreshWaves << 6 << 100 << ChainStop::GoalMet << 4
+        << u"цель достигнута после волны 4: потери атаки не более 25 %"_qs;
+    QTest::newRow("the goal beyond the limit") << ChainKind::FreshWaves << 6 << 3 << ChainStop::NoLosses << 2
+                                               << u"волна не наносит потерь: следующие повторяли бы волну 2"_qs;
     QTest::newRow("no strength at once")
         << ChainKind::FreshWaves << 4 << 100 << ChainStop::Stopped << 0
         << u"волна 1 не состоится: Сила защиты равна 0: битвы нет, результат не рассчитывается"_qs;
@@ -262,6 +283,13 @@ void TestWaves::stopReasons()
     case 3:
         countOf(in, Side::Attack, 1) = 10;
         countOf(in, Side::Defence, 9) = 1000;
+        break;
+    case 6:
+        in.units.resize(2);
+        in.units[0] = {QStringLiteral("Мечник"), 1, 1, {0, 0}, 10, 0, 10, 1, 10, 1};
+        in.units[1] = {QStringLiteral("Щитоносец"), 0, 3, {0, 0}, 0, 5, 10, 1, 10, 1};
+        in.sheetOrder = {2, 1};
+        goal = Goal{Side::Attack, Goal::Bound::AtMost, 25};
         break;
     case 5:
         countOf(in, Side::Attack, 1) = 1;
