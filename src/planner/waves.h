@@ -67,10 +67,12 @@ struct WaveRow
 /// Why a chain ended.
 enum class ChainStop
 {
-    GoalMet,  ///< the goal holds after the last wave
-    Stopped,  ///< the next wave does not take place: a side has no units or no strength, so the resolution stops
-    NoLosses, ///< the last wave changed nothing the next one would start from: every later wave would repeat it
-    Limit     ///< the user's number of waves was reached
+    GoalMet, ///< the goal holds after the last wave
+    Stopped, ///< the next wave does not take place: a side has no units or no strength, so the resolution stops
+    /// The last wave changed nothing the next one would start from: every later wave would repeat it, and no
+    /// repeat within the limit would meet the goal.
+    NoLosses,
+    Limit ///< the user's number of waves was reached
 };
 
 struct ChainRequest
