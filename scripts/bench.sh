@@ -4,6 +4,7 @@
 #   - the planner's answer table, chart curve and value update, and random questions (planbench), with both types
 #     likewise; the cheapest-mix search over random questions (mixbench), with both;
 #   - the planner's window from a change to its answers shown, and its panels' redraws (plannerwinbench);
+#   - a chain of 10,000 waves and the fewest units per wave for nine types (wavebench), with both types likewise;
 #   - start-up to the first exposed main window, and peak memory, against a bare Qt window (startbench), on the
 #     offscreen platform and on a real X server (Xvfb).
 # Usage: scripts/bench.sh [start-up runs per program, default 30]
@@ -21,9 +22,9 @@ configure() { # $1: build folder, then extra cache settings
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
 }
 configure "$native" -DORVANE_SOFT_EXTENDED=OFF
-cmake --build "$native" --target callbench planbench mixbench plannerwinbench startbench orvane_bare orvane_startprobe
+cmake --build "$native" --target callbench planbench mixbench plannerwinbench wavebench startbench orvane_bare orvane_startprobe
 configure "$soft" -DORVANE_SOFT_EXTENDED=ON
-cmake --build "$soft" --target callbench planbench mixbench
+cmake --build "$soft" --target callbench planbench mixbench wavebench
 
 echo "== machine"
 echo "cores: $(nproc); CPU: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1);" \
@@ -48,6 +49,10 @@ echo "== planner"
 echo "== cheapest mix"
 "$native/bench/mixbench"
 "$soft/bench/mixbench"
+
+echo "== waves"
+"$native/bench/wavebench"
+"$soft/bench/wavebench"
 
 echo "== start-up and peak memory"
 "$native/bench/startbench" -n "$runs" -p offscreen "$native/bench/orvane_startprobe" "$native/bench/orvane_bare"

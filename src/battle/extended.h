@@ -157,6 +157,23 @@ inline ExtendedParts doubleToParts(double value) noexcept
 
 #ifdef ORVANE_NATIVE_EXTENDED_AVAILABLE
 
+namespace detail {
+
+/// `value` rounded to a whole number in the unit's current rounding mode, without the two changes of its control word
+/// that a cast makes; `value` must lie within (-2^62, 2^62). Where the unit is not the x87, the cast itself.
+inline std::int64_t roundedInCurrentMode(long double value) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    std::int64_t rounded = 0;
+    asm("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
+    return rounded;
+#else
+    return static_cast<std::int64_t>(value);
+#endif
+}
+
+} // namespace detail
+
 /// The hardware's own extended format (long double on x86 with GCC or Clang). Relies on the x87 precision control
 /// being at 64 bits, the default on Linux; tst_extended checks it at run time.
 class NativeExtended final
@@ -210,6 +227,17 @@ public:
         // Both bounds are exact in this format, so the check itself cannot round.
         if (!(m_value >= -0x1p63L && m_value < 0x1p63L))
             detail::throwOutOfRange(toDouble());
+        // A cast sets the unit's rounding to truncation and back, and each change of the control word stalls the
+        // unit: a chain of resolutions spent most of its time there. Below 2^62 a value rounded in the current mode
+        // is in range and at most one away; stepping back toward zero then gives the truncation in any mode.
+        if (m_value > -0x1p62L && m_value < 0x1p62L) {
+            std::int64_t rounded = detail::roundedInCurrentMode(m_value);
+            if (rounded > 0 && static_cast<long double>(rounded) > m_value)
+                --rounded;
+            else if (rounded < 0 && static_cast<long double>(rounded) < m_value)
+                ++rounded;
+            return rounded;
+        }
         return static_cast<std::int64_t>(m_value);
     }
 

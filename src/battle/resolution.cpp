@@ -89,13 +89,19 @@ BattleOutcome computeOutcome(const BattleInput &input)
     for (const int ordinal : input.sheetOrder) {
         const std::size_t u = std::size_t(ordinal - 1);
         const BattleInput::Unit &unit = input.units[u];
-        // Attack terms weigh by the other side's base total, never by the growing strength.
-        for (std::size_t k = 0; k < n; ++k)
-            out.sa =
-                addRounded(out.sa, namedBonusTerm(pa[u], pd[k], out.d0, unit.bonus[k], unit.name, input.units[k].name));
-        for (std::size_t k = 0; k < n; ++k)
-            out.sd =
-                addRounded(out.sd, namedBonusTerm(pd[u], pa[k], out.a0, unit.bonus[k], unit.name, input.units[k].name));
+        // Attack terms weigh by the other side's base total, never by the growing strength. A term with a bonus or a
+        // power of 0 is exactly 0 (the base is not 0 here, so the quotient is finite) and adding it changes nothing:
+        // it is skipped, which halves the work on the built-in table.
+        for (std::size_t k = 0; k < n; ++k) {
+            if (unit.bonus[k] != 0 && pa[u] != 0 && pd[k] != 0)
+                out.sa = addRounded(
+                    out.sa, namedBonusTerm(pa[u], pd[k], out.d0, unit.bonus[k], unit.name, input.units[k].name));
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (unit.bonus[k] != 0 && pd[u] != 0 && pa[k] != 0)
+                out.sd = addRounded(
+                    out.sd, namedBonusTerm(pd[u], pa[k], out.a0, unit.bonus[k], unit.name, input.units[k].name));
+        }
     }
     if (out.sa == 0 || out.sd == 0) {
         out.stopped = true;

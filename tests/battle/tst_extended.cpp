@@ -280,6 +280,13 @@ void TestExtended::truncation_data()
     QTest::newRow("12345.75") << v(49383, -2) << qint64(12345) << QString();
     QTest::newRow("-12345.75") << neg(v(49383, -2)) << qint64(-12345) << QString();
     QTest::newRow("1 - 2^-64") << v(~std::uint64_t(0), -64) << qint64(0) << QString();
+    // Below 2^62 the native type rounds to nearest and steps back toward zero: ties either way, and the edge.
+    QTest::newRow("2.5, a tie rounded down") << v(5, -1) << qint64(2) << QString();
+    QTest::newRow("3.5, a tie rounded up") << v(7, -1) << qint64(3) << QString();
+    QTest::newRow("-3.5") << neg(v(7, -1)) << qint64(-3) << QString();
+    QTest::newRow("2^62 - 0.25") << v(~std::uint64_t(0), -2) << (qint64(1) << 62) - 1 << QString();
+    QTest::newRow("-(2^62 - 0.25)") << neg(v(~std::uint64_t(0), -2)) << 1 - (qint64(1) << 62) << QString();
+    QTest::newRow("2^62 + 0.5") << v(top + 1, -1) << (qint64(1) << 62) << QString();
     QTest::newRow("-0.5") << neg(v(1, -1)) << qint64(0) << QString();
     QTest::newRow("-0") << neg(zero) << qint64(0) << QString();
     QTest::newRow("inf") << inf << qint64(0) << notFinite;

@@ -1,0 +1,661 @@
+#include "windows/planner/wavespanel.h"
+
+#include "battle/battlesheet.h"
+#include "core/error.h"
+#include "grid/accessibility.h"
+
+#include <QAbstractTableModel>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace orvane {
+
+namespace {
+
+const QLocale &russian()
+{
+    static const QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale;
+}
+
+QString number(std::int64_t n)
+{
+    return russian().toString(qlonglong(n));
+}
+
+QString percent(const std::optional<double> &p)
+{
+    return p ? russian().toString(*p, 'f', 2) : QStringLiteral("—");
+}
+
+enum RowColumn
+{
+    ColWave,
+    ColBeforeA,
+    ColLostA,
+    ColLeftA,
+    ColPercentA,
+    ColBeforeD,
+    ColLostD,
+    ColLeftD,
+    ColPercentD,
+    ColHireA,
+    ColHireD,
+    ColHireTotalA,
+    ColHireTotalD,
+    ColTotalPercentA,
+    ColTotalPercentD,
+    ColCount
+};
+
+/// Runs of waves the chart draws at most, two points each.
+constexpr std::size_t chartRuns = 1000;
+
+enum PerWaveColumn
+{
+    PwUnit,
+    PwAdd,
+    PwCount,
+    PwHire,
+    PwWaves,
+    PwNote,
+    PwColumns
+};
+
+void setCell(QTableWidget *table, int row, int column, const QString &text, bool isNumber = true)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignVCenter | (isNumber ? Qt::AlignRight : Qt::AlignLeft));
+    table->setItem(row, column, item);
+}
+
+/// The same battle for the resolution: counts, unit values and the sheet's order.
+bool sameBattle(const BattleInput &a, const BattleInput &b)
+{
+    if (a.sheetOrder != b.sheetOrder || a.units.size() != b.units.size())
+        return false;
+    for (std::size_t i = 0; i < a.units.size(); ++i) {
+        const BattleInput::Unit &x = a.units[i];
+        const BattleInput::Unit &y = b.units[i];
+        if (x.att != y.att || x.def != y.def || x.bonus != y.bonus || x.amountA != y.amountA ||
+            x.amountD != y.amountD || x.cost != y.cost)
+            return false;
+    }
+    return true;
+}
+
+QLabel *buddyLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+/// The chain's rows, read where they are; a chain of 10,000 waves makes no item per cell.
+class WaveRowsModel final : public QAbstractTableModel
+{
+public:
+    explicit WaveRowsModel(const WaveChain *chain, QObject *parent) : QAbstractTableModel(parent), m_chain(chain) {}
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_chain->rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColCount; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        const WaveRow &r = m_chain->rows[std::size_t(index.row())];
+        switch (index.column()) {
+        case ColWave:
+            return number(r.wave);
+        case ColBeforeA:
+            return number(r.attack.before);
+        case ColLostA:
+            return number(r.attack.lost);
+        case ColLeftA:
+            return number(r.attack.left);
+        case ColPercentA:
+            return percent(r.attack.lossPercent());
+        case ColBeforeD:
+            return number(r.defence.before);
+        case ColLostD:
+            return number(r.defence.lost);
+        case ColLeftD:
+            return number(r.defence.left);
+        case ColPercentD:
+            return percent(r.defence.lossPercent());
+        case ColHireA:
+            return number(r.attack.hireLost);
+        case ColHireD:
+            return number(r.defence.hireLost);
+        case ColHireTotalA:
+            return number(r.attack.hireLostTotal);
+        case ColHireTotalD:
+            return number(r.defence.hireLostTotal);
+        case ColTotalPercentA:
+            return percent(r.attack.lossPercentTotal());
+        case ColTotalPercentD:
+            return percent(r.defence.lossPercentTotal());
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        static const char16_t *const captions[ColCount] = {u"Волна",
+                                                           u"Атака: было",
+                                                           u"Атака: потери",
+                                                           u"Атака: осталось",
+                                                           u"Атака: потери, %",
+                                                           u"Защита: было",
+                                                           u"Защита: потери",
+                                                           u"Защита: осталось",
+                                                           u"Защита: потери, %",
+                                                           u"Потери найма ат.",
+                                                           u"Потери найма защ.",
+                                                           u"Всего потери найма ат.",
+                                                           u"Всего потери найма защ.",
+                                                           u"Всего потери ат., %",
+                                                           u"Всего потери защ., %"};
+        return section >= 0 && section < ColCount ? QString::fromUtf16(captions[section]) : QVariant();
+    }
+
+private:
+    const WaveChain *m_chain;
+};
+
+WavesPanel::WavesPanel(const WavesSource *source, QWidget *parent)
+    : QWidget(parent), cbKind(new QComboBox), sbLimit(new QSpinBox),
+      chGoal(new QCheckBox(QStringLiteral("&Остановить по цели"))),
+      btChain(new QPushButton(QStringLiteral("&Рассчитать волны"))), lblStop(new QLabel), lblFewest(new QLabel),
+      tvRows(new QTableView), btSurvivors(new QPushButton(QStringLiteral("&Выжившие в лист"))), chWaves(new QChartView),
+      sbWaves(new QSpinBox), btSearch(new QPushButton(QStringLiteral("&Подобрать на волну"))),
+      btStop(new QPushButton(QStringLiteral("&Стоп"))), pbSearch(new QProgressBar), tblPerWave(new QTableWidget),
+      m_source(source), m_model(new WaveRowsModel(&m_chain, this))
+{
+    cbKind->addItems({chainKindText(ChainKind::FreshWaves), chainKindText(ChainKind::ToTheEnd)});
+    sbLimit->setRange(1, maxWaveLimit);
+    sbLimit->setValue(defaultWaveLimit);
+    sbLimit->setGroupSeparatorShown(true);
+    sbLimit->setLocale(russian());
+    chGoal->setChecked(true);
+    sbWaves->setRange(1, maxWaveLimit);
+    sbWaves->setValue(10);
+    sbWaves->setGroupSeparatorShown(true);
+    sbWaves->setLocale(russian());
+    for (QLabel *label : {lblStop, lblFewest}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    lblStop->setObjectName(QStringLiteral("lblStop"));
+    lblFewest->setObjectName(QStringLiteral("lblFewest"));
+
+    tvRows->setModel(m_model);
+    tvRows->setObjectName(QStringLiteral("tvRows"));
+    nameControl(tvRows, QStringLiteral("Волны по порядку"));
+    tvRows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvRows->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvRows->setTabKeyNavigation(false);
+    tvRows->verticalHeader()->setVisible(false);
+    tvRows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tvRows->verticalHeader()->setDefaultSectionSize(tvRows->fontMetrics().height() + 6);
+    tvRows->horizontalHeader()->setHighlightSections(false);
+    btSurvivors->setEnabled(false);
+
+    chWaves->setObjectName(QStringLiteral("chWaves"));
+    // A picture says nothing to a reader: the same figures are the table's.
+    nameControl(chWaves, QStringLiteral("График волн, его числа — в таблице волн"));
+    chWaves->setRenderHint(QPainter::Antialiasing);
+    chWaves->setMinimumHeight(140);
+
+    tblPerWave->setColumnCount(PwColumns);
+    tblPerWave->setHorizontalHeaderLabels({QStringLiteral("Тип юнита"), QStringLiteral("Добавить в волну"),
+                                           QStringLiteral("Итого в волне"), QStringLiteral("Найм на волну"),
+                                           QStringLiteral("Цель после волны"), QStringLiteral("Итог")});
+    tblPerWave->setObjectName(QStringLiteral("tblPerWave"));
+    nameControl(tblPerWave, QStringLiteral("Наименьшее число юнитов в волне"));
+    tblPerWave->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblPerWave->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblPerWave->setTabKeyNavigation(false);
+    tblPerWave->verticalHeader()->setVisible(false);
+    tblPerWave->horizontalHeader()->setStretchLastSection(true);
+    btStop->setEnabled(false);
+    pbSearch->setRange(0, 1);
+    pbSearch->setValue(0);
+    pbSearch->setFormat(QStringLiteral("%v из %m"));
+    nameControl(pbSearch, QStringLiteral("Ход подбора"));
+
+    // The chain: its kind, its limit, whether the goal ends it.
+    auto *head = new QHBoxLayout;
+    head->addWidget(buddyLabel(QStringLiteral("&Вид:"), cbKind));
+    head->addWidget(cbKind);
+    head->addSpacing(12);
+    head->addWidget(buddyLabel(QStringLiteral("&Предел волн:"), sbLimit));
+    head->addWidget(sbLimit);
+    head->addSpacing(12);
+    head->addWidget(chGoal);
+    head->addStretch();
+    head->addWidget(btChain);
+
+    auto *rowsPage = new QWidget;
+    auto *rowsLayout = new QVBoxLayout(rowsPage);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->addWidget(tvRows);
+    auto *rowsFoot = new QHBoxLayout;
+    rowsFoot->addStretch();
+    rowsFoot->addWidget(btSurvivors);
+    rowsLayout->addLayout(rowsFoot);
+    auto *tabs = new QTabWidget;
+    tabs->addTab(rowsPage, QStringLiteral("Таблица"));
+    tabs->addTab(chWaves, QStringLiteral("График"));
+
+    // The fewest units per wave.
+    auto *searchBox =
+        new QGroupBox(QStringLiteral("Наименьшее число юнитов в волне (добавляются к атаке каждой волны)"));
+    auto *searchHead = new QHBoxLayout;
+    searchHead->addWidget(buddyLabel(QStringLiteral("Цель за &волн:"), sbWaves));
+    searchHead->addWidget(sbWaves);
+    searchHead->addWidget(btSearch);
+    searchHead->addWidget(btStop);
+    searchHead->addWidget(pbSearch, 1);
+    auto *searchLayout = new QVBoxLayout(searchBox);
+    searchLayout->addLayout(searchHead);
+    searchLayout->addWidget(tblPerWave);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(head);
+    layout->addWidget(lblStop);
+    layout->addWidget(lblFewest);
+    layout->addWidget(tabs, 3);
+    layout->addWidget(searchBox, 2);
+
+    QWidget *order[] = {cbKind,      sbLimit, chGoal,   btChain, tabs,      tvRows,
+                        btSurvivors, sbWaves, btSearch, btStop,  tblPerWave};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
+    connect(btChain, &QPushButton::clicked, this, &WavesPanel::btChainClick);
+    connect(btSurvivors, &QPushButton::clicked, this, &WavesPanel::btSurvivorsClick);
+    connect(btSearch, &QPushButton::clicked, this, &WavesPanel::btSearchClick);
+    connect(btStop, &QPushButton::clicked, this, &WavesPanel::btStopClick);
+    connect(tvRows->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { btSurvivors->setEnabled(chosenRow() >= 0); });
+    lblStop->setText(QStringLiteral("Нажмите «Рассчитать волны»"));
+    showChart();
+    showPerWave();
+}
+
+WavesPanel::~WavesPanel()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    if (m_thread)
+        m_thread->wait();
+}
+
+int WavesPanel::chosenRow() const
+{
+    const int row = tvRows->currentIndex().isValid() ? tvRows->currentIndex().row() : -1;
+    return row >= 0 && row < int(m_chain.rows.size()) ? row : -1;
+}
+
+void WavesPanel::btChainClick()
+{
+    guarded([this] {
+        const BattleInput input = m_source->wavesBattle();
+        ChainRequest request;
+        request.kind = cbKind->currentIndex() == 0 ? ChainKind::FreshWaves : ChainKind::ToTheEnd;
+        request.limit = sbLimit->value();
+        // The planner's question is needed to stop at its goal; without that, a question not yet complete only
+        // leaves the fewest waves unanswered.
+        std::optional<Goal> asked;
+        if (chGoal->isChecked()) {
+            asked = m_source->wavesQuestion().goal;
+            request.goal = asked;
+        } else {
+            try {
+                asked = m_source->wavesQuestion().goal;
+            } catch (const Error &) {
+            }
+        }
+        WaveChain chain = runChain(input, request);
+        std::optional<FewestWaves> fewest;
+        if (asked && request.kind == ChainKind::FreshWaves && request.goal) {
+            // The chain shown is the one that answers: its first wave meeting the goal, or why it ended.
+            fewest = FewestWaves{chain.goalWave(), chain.goalWave() ? QString() : chain.stopText};
+        } else if (asked) {
+            fewest = fewestWaves(input, *asked, request.limit);
+        }
+        m_chain = std::move(chain);
+        m_chainInput = input;
+        lblStop->setText(QStringLiteral("Остановка: %1").arg(m_chain.stopText));
+        if (!fewest)
+            lblFewest->setText(QStringLiteral("Наименьшее число свежих волн: цель не задана"));
+        else if (fewest->waves)
+            lblFewest->setText(QStringLiteral("Наименьшее число свежих волн для цели «%1»: %2")
+                                   .arg(asked->text(), number(*fewest->waves)));
+        else
+            lblFewest->setText(
+                QStringLiteral("Цель «%1» не достигается свежими волнами: %2").arg(asked->text(), fewest->reason));
+        showChain();
+    });
+}
+
+void WavesPanel::showChain()
+{
+    m_model->reload();
+    fitColumns();
+    if (!m_chain.rows.empty())
+        tvRows->setCurrentIndex(m_model->index(int(m_chain.rows.size()) - 1, 0));
+    btSurvivors->setEnabled(chosenRow() >= 0);
+    showChart();
+}
+
+void WavesPanel::fitColumns()
+{
+    // Measuring every cell of 10,000 rows lays out their text and takes far longer than the chain itself. The
+    // widest figure of each column is known: counts never exceed the first wave's, a wave's hire loss never the
+    // last total, and digits are equally wide; so a few texts set every width.
+    const QFontMetrics metrics(tvRows->font());
+    const int padding = 2 * tvRows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvRows) + 10;
+    std::vector<QString> widest(ColCount, QStringLiteral("100,00"));
+    if (!m_chain.rows.empty()) {
+        const WaveRow &first = m_chain.rows.front();
+        const WaveRow &last = m_chain.rows.back();
+        widest[ColWave] = number(last.wave);
+        for (const int c : {ColBeforeA, ColLostA, ColLeftA})
+            widest[std::size_t(c)] = number(first.attack.before);
+        for (const int c : {ColBeforeD, ColLostD, ColLeftD})
+            widest[std::size_t(c)] = number(first.defence.before);
+        for (const int c : {ColHireA, ColHireTotalA})
+            widest[std::size_t(c)] = number(last.attack.hireLostTotal);
+        for (const int c : {ColHireD, ColHireTotalD})
+            widest[std::size_t(c)] = number(last.defence.hireLostTotal);
+    }
+    for (int c = 0; c < ColCount; ++c)
+        tvRows->setColumnWidth(c, std::max(tvRows->horizontalHeader()->sectionSizeHint(c),
+                                           metrics.horizontalAdvance(widest[std::size_t(c)]) + padding));
+}
+
+void WavesPanel::showChart()
+{
+    auto *chart = new QChart;
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(russian());
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(font());
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    const auto series = [&](const QString &name) {
+        auto *s = new QLineSeries;
+        s->setName(name);
+        chart->addSeries(s);
+        return s;
+    };
+    QLineSeries *leftA = series(QStringLiteral("Осталось юнитов атаки"));
+    QLineSeries *leftD = series(QStringLiteral("Осталось юнитов защиты"));
+    QLineSeries *hireA = series(QStringLiteral("Потери найма атаки, всего"));
+    QLineSeries *hireD = series(QStringLiteral("Потери найма защиты, всего"));
+    double most = 1;
+    double mostHire = 1;
+    // Each series takes its points at once: a point appended one by one redraws the whole line every time. A long
+    // chain has more waves than the chart has pixels: each run of waves keeps its lowest and its highest point
+    // (in wave order), which draws the same line with a few thousand points.
+    const std::size_t count = m_chain.rows.size();
+    const std::size_t run = std::max<std::size_t>(1, (count + chartRuns - 1) / chartRuns);
+    QList<QPointF> points[4];
+    for (QList<QPointF> &p : points)
+        p.reserve(qsizetype(2 * std::min(count, chartRuns) + 2));
+    const auto value = [](const WaveRow &r, int series) {
+        switch (series) {
+        case 0:
+            return double(r.attack.left);
+        case 1:
+            return double(r.defence.left);
+        case 2:
+            return double(r.attack.hireLostTotal);
+        default:
+            return double(r.defence.hireLostTotal);
+        }
+    };
+    for (std::size_t begin = 0; begin < count; begin += run) {
+        const std::size_t end = std::min(count, begin + run);
+        for (int series = 0; series < 4; ++series) {
+            std::size_t low = begin;
+            std::size_t high = begin;
+            for (std::size_t i = begin; i < end; ++i) {
+                const double v = value(m_chain.rows[i], series);
+                low = v < value(m_chain.rows[low], series) ? i : low;
+                high = v > value(m_chain.rows[high], series) ? i : high;
+            }
+            const auto add = [&](std::size_t i) {
+                points[series].append({double(m_chain.rows[i].wave), value(m_chain.rows[i], series)});
+            };
+            add(std::min(low, high));
+            if (low != high)
+                add(std::max(low, high));
+            most = series < 2 ? std::max(most, value(m_chain.rows[high], series)) : most;
+            mostHire = series >= 2 ? std::max(mostHire, value(m_chain.rows[high], series)) : mostHire;
+        }
+    }
+    // The last wave is always drawn, so the line ends where the table does.
+    if (count > 0) {
+        for (int series = 0; series < 4; ++series) {
+            if (points[series].last().x() != double(m_chain.rows.back().wave))
+                points[series].append({double(m_chain.rows.back().wave), value(m_chain.rows.back(), series)});
+        }
+    }
+    leftA->replace(points[0]);
+    leftD->replace(points[1]);
+    hireA->replace(points[2]);
+    hireD->replace(points[3]);
+    auto *waves = new QValueAxis;
+    waves->setTitleText(QStringLiteral("Волна"));
+    waves->setRange(1, std::max<double>(2, double(m_chain.rows.size())));
+    auto *units = new QValueAxis;
+    units->setTitleText(QStringLiteral("Юнитов осталось"));
+    units->setRange(0, most);
+    auto *hire = new QValueAxis;
+    hire->setTitleText(QStringLiteral("Потери найма, всего"));
+    hire->setRange(0, mostHire);
+    chart->addAxis(waves, Qt::AlignBottom);
+    chart->addAxis(units, Qt::AlignLeft);
+    chart->addAxis(hire, Qt::AlignRight);
+    for (QValueAxis *axis : {waves, units, hire}) {
+        axis->setLabelFormat(QStringLiteral("%.0f"));
+        axis->setLabelsFont(font());
+        axis->setTitleFont(font());
+    }
+    units->applyNiceNumbers();
+    hire->applyNiceNumbers();
+    for (QLineSeries *s : {leftA, leftD, hireA, hireD}) {
+        s->attachAxis(waves);
+        s->attachAxis(s == leftA || s == leftD ? units : hire);
+    }
+    chart->setTitleFont(font());
+    chart->setTitle(m_chain.rows.empty() ? QString() : chainKindText(m_chain.kind));
+    QChart *old = chWaves->chart();
+    chWaves->setChart(chart);
+    delete old;
+}
+
+void WavesPanel::btSurvivorsClick()
+{
+    guarded([this] {
+        const int row = chosenRow();
+        if (row < 0)
+            throw Error(QStringLiteral("Не выбрана волна: сначала нажмите «Рассчитать волны»"));
+        if (!sameBattle(m_source->wavesBattle(), m_chainInput))
+            throw Error(QStringLiteral("Битва изменилась после расчёта волн: нажмите «Рассчитать волны» ещё раз"));
+        const WaveRow &r = m_chain.rows[std::size_t(row)];
+        Q_EMIT survivorsChosen(r.leftA, r.leftD);
+    });
+}
+
+void WavesPanel::writeSurvivors(BattleSheet &battle, const std::vector<std::int64_t> &attack,
+                                const std::vector<std::int64_t> &defence)
+{
+    MemTable &sheet = battle.mdMain;
+    const int rUnit = sheet.requireField(QStringLiteral("R_UNIT"));
+    for (int row = 0; row < sheet.rowCount(); ++row) {
+        const std::size_t slot = std::size_t(sheet.shownValue(row, rUnit).toLongLong() - 1);
+        if (slot >= attack.size() || slot >= defence.size())
+            continue;
+        // As typing them would: the row becomes current, both counts are set (the sums follow), the row is committed.
+        sheet.moveTo(row);
+        sheet.setInteger(QStringLiteral("AMOUNT_A"), attack[slot]);
+        sheet.setInteger(QStringLiteral("AMOUNT_D"), defence[slot]);
+        sheet.post();
+    }
+}
+
+void WavesPanel::btSearchClick()
+{
+    guarded([this] {
+        const PlanRequest question = m_source->wavesQuestion();
+        const BattleInput input = m_source->wavesBattle();
+        const WavePlanRequest request{question.goal, question.ordinals, sbWaves->value()};
+        btStopClick();
+        if (m_thread)
+            m_thread->wait(); // a stopped search ends within one chain
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        m_cancel = cancel;
+        const std::uint64_t generation = ++m_generation;
+        pbSearch->setRange(0, std::max<int>(1, int(request.ordinals.size())));
+        pbSearch->setValue(0);
+        m_answers.clear();
+        showPerWave();
+        // The search works on its own copies; what it finds comes back as events to this panel.
+        QThread *thread = QThread::create([this, cancel, generation, input, request] {
+            std::vector<WaveAnswer> answers;
+            QString error;
+            const SearchControl control{cancel.get(), [this, generation](int done, int) {
+                                            QMetaObject::invokeMethod(
+                                                this,
+                                                [this, generation, done] {
+                                                    if (generation == m_generation)
+                                                        pbSearch->setValue(done);
+                                                },
+                                                Qt::QueuedConnection);
+                                        }};
+            try {
+                answers = fewestPerWave(input, request, control);
+            } catch (const Error &e) {
+                error = e.message();
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, answers = std::move(answers), error]() mutable {
+                    searchDone(generation, std::move(answers), error);
+                },
+                Qt::QueuedConnection);
+        });
+        thread->setParent(this);
+        connect(thread, &QThread::finished, this, [this, thread] {
+            if (m_thread == thread)
+                m_thread = nullptr;
+            thread->deleteLater();
+        });
+        m_thread = thread;
+        btSearch->setEnabled(false);
+        btStop->setEnabled(true);
+        thread->start();
+    });
+}
+
+void WavesPanel::btStopClick()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+}
+
+void WavesPanel::inputChanged()
+{
+    if (m_thread && m_cancel) {
+        m_cancel->store(true);
+        ++m_generation; // its answers would be for a battle no longer shown
+        btSearch->setEnabled(true);
+        btStop->setEnabled(false);
+        m_answers.clear();
+        showPerWave();
+        lblFewest->setText(QStringLiteral("Битва или вопрос изменились: подбор остановлен"));
+    }
+}
+
+void WavesPanel::searchDone(std::uint64_t generation, std::vector<WaveAnswer> answers, const QString &error)
+{
+    if (generation != m_generation)
+        return;
+    if (m_thread) {
+        m_thread->wait(); // it has only to return: this was its last word
+        m_thread = nullptr;
+    }
+    btSearch->setEnabled(true);
+    btStop->setEnabled(false);
+    m_answers = std::move(answers);
+    showPerWave();
+    if (!error.isEmpty())
+        reportError(error);
+    Q_EMIT searchFinished();
+}
+
+void WavesPanel::showPerWave()
+{
+    tblPerWave->setRowCount(int(m_answers.size()));
+    for (int row = 0; row < int(m_answers.size()); ++row) {
+        const WaveAnswer &a = m_answers[std::size_t(row)];
+        const bool found = a.state == PlanAnswer::State::Found;
+        const QString none = QStringLiteral("—");
+        setCell(tblPerWave, row, PwUnit, a.name, false);
+        setCell(tblPerWave, row, PwAdd, found ? number(a.added) : none);
+        setCell(tblPerWave, row, PwCount, found ? number(a.count()) : none);
+        setCell(tblPerWave, row, PwHire, found ? number(a.hireCost) : none);
+        setCell(tblPerWave, row, PwWaves, found ? number(a.waves) : none);
+        setCell(tblPerWave, row, PwNote,
+                found ? answerStateText(a.state) : QStringLiteral("%1: %2").arg(answerStateText(a.state), a.reason),
+                false);
+    }
+    tblPerWave->resizeColumnsToContents();
+    tblPerWave->horizontalHeader()->setStretchLastSection(true);
+}
+
+} // namespace orvane
