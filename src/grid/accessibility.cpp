@@ -10,6 +10,10 @@
 #include "grid/rowindicator.h"
 
 #include <QAbstractItemModel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
 
 namespace orvane {
@@ -21,6 +25,16 @@ void nameControl(QWidget *control, const QString &name, const QString &descripti
     control->setAccessibleName(name);
     if (!description.isEmpty())
         control->setAccessibleDescription(description);
+}
+
+void nameTabs(QTabWidget *tabs, const QString &pages)
+{
+    if (auto *stack = tabs->findChild<QStackedWidget *>())
+        nameControl(stack, pages);
+    const QList<QToolButton *> scroll = tabs->tabBar()->findChildren<QToolButton *>();
+    for (int i = 0; i < scroll.size(); ++i)
+        scroll[i]->setAccessibleName(i == 0 ? QStringLiteral("Прокрутить вкладки влево")
+                                            : QStringLiteral("Прокрутить вкладки вправо"));
 }
 
 void nameIconControl(QWidget *control, const QString &hint)

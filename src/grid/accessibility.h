@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTabWidget;
 class QWidget;
 
 namespace orvane {
@@ -29,6 +30,9 @@ namespace orvane {
 void nameControl(QWidget *control, const QString &name, const QString &description = {});
 /// An icon-only control: its hint is both its tooltip and its accessible name.
 void nameIconControl(QWidget *control, const QString &hint);
+/// A tab widget: `pages` names the stack of its pages, and the tab bar's scroll buttons, which the toolkit names in
+/// English and a reader meets even while they are hidden, get Russian names.
+void nameTabs(QTabWidget *tabs, const QString &pages);
 
 /// Registers the accessible objects of the grid's painted parts; the grid calls it, and calling it again
 /// does nothing.

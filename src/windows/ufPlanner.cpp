@@ -3,6 +3,7 @@
 #include "battle/battlesheet.h"
 #include "core/error.h"
 #include "core/numbers.h"
+#include "grid/accessibility.h"
 #include "memtable/memtable.h"
 #include "planner/answertext.h"
 #include "windows/planner/answerspanel.h"
@@ -22,7 +23,9 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -62,7 +65,8 @@ QString sideObject(Side side)
 TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 570)), valuePanel(new ValuePanel),
       question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel),
-      m_battleWindow(battleWindow), m_battle(battleWindow->battle)
+      wavesPanel(new WavesPanel(this)), tabPages(new QTabWidget), m_battleWindow(battleWindow),
+      m_battle(battleWindow->battle)
 {
     // Sizes worked out from the font are right from the start: the window takes the workspace's font only later.
     setFont(main->font());
@@ -74,15 +78,35 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(valuePanel);
     layout->addWidget(question);
-    layout->addWidget(answersPanel, 1);
-    layout->addWidget(chartPanel, 1);
+    // What the question leads to, a page each, so that each has the window's height: the answers with their chart,
+    // and the waves.
+    auto *answersPage = new QWidget;
+    auto *answersLayout = new QVBoxLayout(answersPage);
+    answersLayout->setContentsMargins(0, 4, 0, 0);
+    answersLayout->setSpacing(4);
+    answersLayout->addWidget(answersPanel, 1);
+    answersLayout->addWidget(chartPanel, 1);
+    tabPages->addTab(answersPage, QStringLiteral("Ответы"));
+    // The waves page holds two tables and a chart: it scrolls rather than make the whole window taller.
+    auto *wavesPage = new QScrollArea;
+    wavesPage->setWidget(wavesPanel);
+    wavesPage->setWidgetResizable(true);
+    wavesPage->setFrameShape(QFrame::NoFrame);
+    tabPages->addTab(wavesPage, QStringLiteral("Волны"));
+    tabPages->tabBar()->setUsesScrollButtons(false);
+    nameTabs(tabPages, QStringLiteral("Ответы и волны"));
+    layout->addWidget(tabPages, 1);
 
     // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
     // table, first on screen, comes first too, though the window opens on the question.
-    QWidget *order[] = {valuePanel->tblValue, question->cbReinforce, question->cbMeasured,     question->cbBound,
-                        question->sbPercent,  question->lstTypes,    question->btAll,          question->btNone,
-                        question->btSolve,    answersPanel->btApply, answersPanel->tblAnswers, chartPanel->cbChart,
-                        chartPanel->tabChart, chartPanel->tblPoints};
+    QWidget *order[] = {valuePanel->tblValue,  question->cbReinforce,
+                        question->cbMeasured,  question->cbBound,
+                        question->sbPercent,   question->lstTypes,
+                        question->btAll,       question->btNone,
+                        question->btSolve,     tabPages,
+                        answersPanel->btApply, answersPanel->tblAnswers,
+                        chartPanel->cbChart,   chartPanel->tabChart,
+                        chartPanel->tblPoints};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     setFirstControl(question->cbReinforce);
@@ -102,12 +126,18 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     connect(&m_watcher, &QFutureWatcher<SolveResult>::finished, this, &TfPlanner::solveFinished);
 
     connect(question, &QuestionPanel::changed, this, &TfPlanner::scheduleSolve);
+    connect(question, &QuestionPanel::changed, wavesPanel, &WavesPanel::inputChanged);
     connect(question, &QuestionPanel::solveRequested, this, &TfPlanner::btSolveClick);
     connect(answersPanel, &AnswersPanel::chosenChanged, this, [this] {
         showChart();
         updateApply();
     });
     connect(answersPanel, &AnswersPanel::applyRequested, this, &TfPlanner::btApplyClick);
+    // Survivors carried back into the sheet are one step that Ctrl+Z in the calculator takes back.
+    connect(wavesPanel, &WavesPanel::survivorsChosen, this,
+            [this](const std::vector<std::int64_t> &attack, const std::vector<std::int64_t> &defence) {
+                guarded([&] { m_battle.recordStep([&] { WavesPanel::writeSurvivors(m_battle, attack, defence); }); });
+            });
 
     // Live: every change the sheet or the unit table shows (a count typed, a swap, a reset, a result, an edit of a
     // unit type).
@@ -115,6 +145,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     const auto changed = [this] {
         m_refresh.start();
         scheduleSolve();
+        wavesPanel->inputChanged();
     };
     for (MemTable *table : {&m_battle.mdMain, m_battle.unitTable()}) {
         if (!table)
@@ -409,6 +440,16 @@ void TfPlanner::btApplyClick()
                                          side == Side::Attack ? QStringLiteral("атака") : QStringLiteral("защита"),
                                          groupedNumber(answer.current), groupedNumber(answer.count())));
     });
+}
+
+BattleInput TfPlanner::wavesBattle() const
+{
+    return m_battle.PeekInput();
+}
+
+PlanRequest TfPlanner::wavesQuestion() const
+{
+    return question->request();
 }
 
 void TfPlanner::placeBeside(const QWidget *calculator)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "planner/solver.h"
+#include "windows/planner/wavespanel.h"
 #include "windows/ufSimple.h"
 
 #include <QFutureWatcher>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+
+class QTabWidget;
 
 namespace orvane {
 
@@ -26,7 +29,7 @@ struct ChartSubject;
 /// its panels and keeps them live: every change of the sheet, the unit table or the question is followed, a burst
 /// of changes (a swap touches nine rows) is worked out once when the event loop settles, and the solver runs on a
 /// worker thread on a copy of its input. It writes into the sheet only when an answer is applied.
-class TfPlanner final : public TfSimple
+class TfPlanner final : public TfSimple, private WavesSource
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfPlanner)
@@ -39,6 +42,9 @@ public:
     QuestionPanel *question;
     AnswersPanel *answersPanel;
     ChartPanel *chartPanel;
+    WavesPanel *wavesPanel;
+    /// The pages under the question: the answers with their chart, and the waves; each takes the whole height.
+    QTabWidget *tabPages;
 
     /// Works the value panel out afresh from what the sheet and the unit table show.
     void RefreshValue();
@@ -59,6 +65,9 @@ public:
     int solvesStarted() const { return m_solvesStarted; }
 
 private:
+    BattleInput wavesBattle() const override;
+    PlanRequest wavesQuestion() const override;
+
     struct SolveResult
     {
         quint64 generation = 0;

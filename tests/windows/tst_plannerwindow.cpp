@@ -1,10 +1,12 @@
 #include "battle/battlesheet.h"
+#include "planner/waves.h"
 #include "program.h"
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
 #include "windows/planner/plannertable.h"
 #include "windows/planner/questionpanel.h"
 #include "windows/planner/valuepanel.h"
+#include "windows/planner/wavespanel.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
@@ -24,6 +27,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QXYSeries>
 
@@ -117,6 +121,7 @@ private Q_SLOTS:
     void oneLineForTheWholeTable();
     void headerClickSortsAndKeepsTheChoice();
     void keysAndCopy();
+    void wavesPageCarriesSurvivorsBackAsOneStep();
 };
 
 void TestPlannerWindow::buttonMakesThePlannerOnce()
@@ -154,8 +159,8 @@ void TestPlannerWindow::buttonMakesThePlannerOnce()
 void TestPlannerWindow::besideTheCalculatorWhereThereIsRoom()
 {
     Program p;
-    p.app->fMain->resize(1600, 1000);
-    QTRY_VERIFY(p.app->fMain->workspace()->height() > 900);
+    p.app->fMain->resize(1600, 1100);
+    QTRY_VERIFY(p.app->fMain->workspace()->height() > 1000);
     TfPlanner *planner = openPlanner(p);
     const QRect calculator = p.app->fBattle->geometry();
     QVERIFY2(!planner->geometry().intersects(calculator), qPrintable(QStringLiteral("%1,%2 %3×%4")
@@ -575,6 +580,46 @@ void TestPlannerWindow::keysAndCopy()
     QCOMPARE(lines.at(1), QStringLiteral("Юнитов\t170\t140"));
     lines = copied(chart->tblPoints);
     QCOMPARE(lines.size(), chart->tblPoints->rowCount() + 1);
+    QVERIFY(p.errors.isEmpty());
+}
+
+void TestPlannerWindow::wavesPageCarriesSurvivorsBackAsOneStep()
+{
+    Program p;
+    TfPlanner *planner = openPlanner(p);
+    BattleSheet &battle = p.app->fBattle->battle;
+    reviewBattle(battle.mdMain);
+    QVERIFY(settle(planner));
+    battle.clearUndo();
+    const BattleInput before = battle.PeekInput();
+
+    planner->tabPages->setCurrentIndex(1);
+    WavesPanel *waves = planner->wavesPanel;
+    QVERIFY(waves->isVisible());
+    waves->chGoal->setChecked(false);
+    waves->btChainClick();
+    QVERIFY(!waves->chain().rows.empty());
+    // The chain is the window's battle, run the way the logic runs it.
+    const WaveChain expected = runChain(before, {waves->chain().kind, std::nullopt, waves->sbLimit->value()});
+    QCOMPARE(waves->chain().rows.size(), expected.rows.size());
+    QCOMPARE(waves->chain().rows.front().leftD, expected.rows.front().leftD);
+
+    waves->tvRows->selectRow(0);
+    QVERIFY(waves->btSurvivors->isEnabled());
+    waves->btSurvivors->click();
+    const WaveRow &first = waves->chain().rows.front();
+    for (int ordinal = 1; ordinal <= 9; ++ordinal) {
+        QCOMPARE(fieldOf(battle.mdMain, ordinal, u"AMOUNT_A"_qs), first.leftA[std::size_t(ordinal - 1)]);
+        QCOMPARE(fieldOf(battle.mdMain, ordinal, u"AMOUNT_D"_qs), first.leftD[std::size_t(ordinal - 1)]);
+    }
+    // One Ctrl+Z in the calculator takes the whole write back.
+    battle.undo();
+    const BattleInput after = battle.PeekInput();
+    for (std::size_t i = 0; i < before.units.size(); ++i) {
+        QCOMPARE(after.units[i].amountA, before.units[i].amountA);
+        QCOMPARE(after.units[i].amountD, before.units[i].amountD);
+    }
+    QVERIFY(!battle.canUndo());
     QVERIFY(p.errors.isEmpty());
 }
 

@@ -18,10 +18,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,13 +81,7 @@ ChartPanel::ChartPanel(QWidget *parent)
     tabChart->addTab(chChart, QStringLiteral("График"));
     tabChart->addTab(tblPoints, QStringLiteral("Точки"));
     tabChart->setObjectName(QStringLiteral("tabChart"));
-    if (auto *pages = tabChart->findChild<QStackedWidget *>())
-        nameControl(pages, QStringLiteral("График и его точки"));
-    // The tab bar's scroll buttons are named by the toolkit in English; a reader meets them even while hidden.
-    const QList<QToolButton *> scroll = tabChart->tabBar()->findChildren<QToolButton *>();
-    for (int i = 0; i < scroll.size(); ++i)
-        scroll[i]->setAccessibleName(i == 0 ? QStringLiteral("Прокрутить вкладки влево")
-                                            : QStringLiteral("Прокрутить вкладки вправо"));
+    nameTabs(tabChart, QStringLiteral("График и его точки"));
     tabChart->tabBar()->setUsesScrollButtons(false);
 
     // What the chart shows and its measure sit in the tab bar's corner: they take no line of their own from the plot.

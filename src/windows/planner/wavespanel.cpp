@@ -287,6 +287,7 @@ WavesPanel::WavesPanel(const WavesSource *source, QWidget *parent)
     auto *tabs = new QTabWidget;
     tabs->addTab(rowsPage, QStringLiteral("Таблица"));
     tabs->addTab(chWaves, QStringLiteral("График"));
+    nameTabs(tabs, QStringLiteral("Волны: таблица и график"));
 
     // The fewest units per wave.
     auto *searchBox =
