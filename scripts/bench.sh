@@ -2,6 +2,7 @@
 # Builds the optimised program and the benchmark programs, then runs every benchmark:
 #   - per-call times of the calculator's actions (callbench), with the x87 and with the software extended type;
 #   - the planner's answer table, chart curve and value update (planbench), with both types likewise;
+#   - batch throughput of orvane-cli in battles per second on one core (clibench);
 #   - start-up to the first exposed main window, and peak memory, against a bare Qt window (startbench), on the
 #     offscreen platform and on a real X server (Xvfb).
 # Usage: scripts/bench.sh [start-up runs per program, default 30]
@@ -19,7 +20,7 @@ configure() { # $1: build folder, then extra cache settings
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
 }
 configure "$native" -DORVANE_SOFT_EXTENDED=OFF
-cmake --build "$native" --target callbench planbench startbench orvane_bare orvane_startprobe
+cmake --build "$native" --target callbench planbench clibench orvane-cli startbench orvane_bare orvane_startprobe
 configure "$soft" -DORVANE_SOFT_EXTENDED=ON
 cmake --build "$soft" --target callbench planbench
 
@@ -41,6 +42,9 @@ done
 echo "== planner"
 "$native/bench/planbench"
 "$soft/bench/planbench"
+
+echo "== orvane-cli batch"
+"$native/bench/clibench" "$native/src/cli/orvane-cli"
 
 echo "== start-up and peak memory"
 "$native/bench/startbench" -n "$runs" -p offscreen "$native/bench/orvane_startprobe" "$native/bench/orvane_bare"

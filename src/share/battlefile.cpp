@@ -372,9 +372,8 @@ SavedBattle decodeBattle(QByteArrayView text)
     return decodeBattleCode(QString::fromUtf8(text));
 }
 
-QByteArray readBattleFile(const QString &path)
+void openBattleFile(QFile &input, const QString &path)
 {
-    QFile input;
     const QString shown = QDir::toNativeSeparators(path);
     const auto unreadable = [&](const QString &reason) {
         return Error(QStringLiteral("Не удалось прочитать файл битвы %1: %2").arg(shown, reason));
@@ -402,10 +401,17 @@ QByteArray readBattleFile(const QString &path)
     if (!input.open(QIODevice::ReadOnly))
         throw unreadable(input.errorString());
 #endif
+}
+
+QByteArray readBattleFile(const QString &path)
+{
+    QFile input;
+    openBattleFile(input, path);
+    const QString shown = QDir::toNativeSeparators(path);
     // A bounded read: a file that grows while it is read still cannot fill memory.
     const QByteArray data = input.read(maxBattleFileSize + 1);
     if (input.error() != QFileDevice::NoError)
-        throw unreadable(input.errorString());
+        throw Error(QStringLiteral("Не удалось прочитать файл битвы %1: %2").arg(shown, input.errorString()));
     if (data.size() > maxBattleFileSize)
         throw Error(QStringLiteral("%1 %2 больше %3 КиБ").arg(fileSource, shown).arg(maxBattleFileSize / 1024));
     return data;

@@ -3,6 +3,7 @@
 #include "share/savedbattle.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace orvane {
@@ -23,6 +24,10 @@ SavedBattle decodeBattleFile(QByteArrayView json);
 
 /// A battle given either way: a JSON object (its first non-blank character is "{") or a code.
 SavedBattle decodeBattle(QByteArrayView text);
+
+/// Opens a file for reading only if it is a regular file: a directory, a pipe or a device is refused without waiting
+/// on it. Throws Error.
+void openBattleFile(QFile &file, const QString &path);
 
 /// The bytes of a battle file, at most maxBattleFileSize + 1 of them. Only a regular file is read: a directory, a
 /// pipe or a device is refused without waiting on it. Throws Error.
