@@ -6,6 +6,7 @@
 #include "grid/gridview.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
+#include "windows/ufShare.h"
 #include "windows/ufUnit.h"
 #include "windows/umCommon.h"
 
@@ -32,7 +33,8 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
       btCalc(panelButton(pnlBot, QStringLiteral("Результат"), 130)),
       btChangeSides(panelButton(pnlBot, QStringLiteral("Поменять стороны"), 255)),
       btText(panelButton(pnlBot, QStringLiteral("Пост"), 380)), mmPost(new QPlainTextEdit(pnlBot)),
-      btPlanner(panelButton(pnlBot, QStringLiteral("Планировщик"), 505))
+      btPlanner(panelButton(pnlBot, QStringLiteral("Планировщик"), 505)),
+      btShare(panelButton(pnlBot, QStringLiteral("Поделиться"), 630)), m_share(new ShareActions(this))
 {
     const CellStyle editable = common->srCommon.stEditableColumn;
     struct Column
@@ -87,6 +89,7 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
         QWidget::setTabOrder(btChangeSides, btText);
         QWidget::setTabOrder(btText, mmPost);
         QWidget::setTabOrder(mmPost, btPlanner);
+        QWidget::setTabOrder(btPlanner, btShare);
     });
     // Tab in the text box moves on like everywhere else instead of typing a tab.
     mmPost->setTabChangesFocus(true);
@@ -96,6 +99,7 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     connect(btChangeSides, &QPushButton::clicked, this, &TfBattle::btChangeSidesClick);
     connect(btText, &QPushButton::clicked, this, &TfBattle::btTextClick);
     connect(btPlanner, &QPushButton::clicked, this, &TfBattle::btPlannerClick);
+    connect(btShare, &QPushButton::clicked, this, &TfBattle::btShareClick);
 }
 
 void TfBattle::FormShow()
@@ -131,6 +135,11 @@ void TfBattle::btPlannerClick()
         m_planner->addToWorkspace();
     }
     mainWindow()->bringForward(m_planner);
+}
+
+void TfBattle::btShareClick()
+{
+    m_share->showDialog();
 }
 
 } // namespace orvane
