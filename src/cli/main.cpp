@@ -250,7 +250,8 @@ public:
     /// What the calculator window's buttons give for one battle; `oneLine` for batch output.
     QString run(const SavedBattle &saved, const Options &o, bool oneLine)
     {
-        loadBattle(saved, m_battle);
+        // These tables are rewritten whole by every load and read by nothing else, so no trial copy is needed.
+        loadBattle(saved, m_battle, LoadTrial::None);
         switch (o.what) {
         case What::Results:
             return results(o.format, oneLine);

@@ -237,20 +237,20 @@ void validateBattle(const SavedBattle &battle, const QString &where)
     }
 }
 
-void loadBattle(const SavedBattle &saved, BattleSheet &battle)
+void loadBattle(const SavedBattle &saved, BattleSheet &battle, LoadTrial trial)
 {
     MemTable *units = battle.unitTable();
     if (!units || !units->isOpen())
         throw Error(QStringLiteral("Таблица типов юнитов не открыта"));
     validateBattle(saved, QStringLiteral("Битва"));
-    {
+    if (trial == LoadTrial::First) {
         // The same steps on a private copy first: whatever the tables refuse is refused before anything changes.
+        // The copy needs only the unit table's rows; applyTo() builds its sheet.
         MemTable trialUnits;
         defineUnitFields(trialUnits);
         loadBuiltInUnits(trialUnits);
-        BattleSheet trial(&trialUnits);
-        trial.RebuildSheet();
-        applyTo(saved, trialUnits, trial);
+        BattleSheet trialSheet(&trialUnits);
+        applyTo(saved, trialUnits, trialSheet);
     }
     applyTo(saved, *units, battle);
 }

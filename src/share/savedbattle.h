@@ -69,10 +69,18 @@ SavedBattle captureBattle(const BattleSheet &battle);
 /// 0 to 100 and whose types are distinct ordinals. `where` names the source ("Код битвы"); throws Error.
 void validateBattle(const SavedBattle &battle, const QString &where);
 
+/// Whether loadBattle() first tries the load on a private copy of the tables.
+enum class LoadTrial
+{
+    First, ///< a refused battle changes nothing: for tables a user sees
+    None   ///< a refusal may leave the tables half-written: only for tables that the next load rewrites whole and
+           ///< that nothing reads in between (a batch of battles)
+};
+
 /// Loads a battle into the unit table and the sheet of `battle`, as one step: the unit table's rows are edited
 /// and committed, the sheet is rebuilt from it as "Сброс" does, then each count is set as typing it does (its
 /// sums follow) and each typed sum is set over it. Everything is first tried on a private copy, so a battle that
 /// any rule refuses throws Error and changes nothing. The results (losses and survivors) start at 0.
-void loadBattle(const SavedBattle &saved, BattleSheet &battle);
+void loadBattle(const SavedBattle &saved, BattleSheet &battle, LoadTrial trial = LoadTrial::First);
 
 } // namespace orvane
