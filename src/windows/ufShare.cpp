@@ -199,6 +199,7 @@ void ShareActions::showDialog()
 {
     if (!m_dialog)
         m_dialog = new TfShare(this, m_battle);
+    m_dialog->btCopyCode->setFocus(); // the window opens on what it is mostly opened for
     m_dialog->show();
     m_dialog->raise();
     m_dialog->activateWindow();
@@ -279,10 +280,14 @@ TfShare::TfShare(ShareActions *actions, QWidget *parent)
     // Enter presses the focused button (each is an auto-default one) and, in the paste field, "Вставить код"; no
     // button is the default of the whole window, so Enter never closes it by surprise. It opens on "Копировать код".
     QPushButton *close = buttons->button(QDialogButtonBox::Close);
+    // The keyboard walks the window as it reads: each button before the field beside it, row by row.
+    QWidget *const order[] = {btCopyCode, edCode, btPasteCode, edPaste, btSave, btOpen, cbExport, btExportCopy,
+                              btExportSave, close};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     close->setDefault(false);
     for (QPushButton *b : {btCopyCode, btPasteCode, btSave, btOpen, btExportCopy, btExportSave, close})
         b->setAutoDefault(true);
-    btCopyCode->setFocus();
     edPaste->installEventFilter(this);
     connect(btCopyCode, &QPushButton::clicked, this, &TfShare::btCopyCodeClick);
     connect(btPasteCode, &QPushButton::clicked, this, &TfShare::btPasteCodeClick);
