@@ -63,6 +63,15 @@ struct UsageError
     QString message;
 };
 
+/// The planner's first question: reinforce the attack until the defence is wiped out, with any unit type.
+PlanRequest defaultQuestion()
+{
+    PlanRequest q;
+    for (int k = 1; k <= unitTypeCount; ++k)
+        q.ordinals.push_back(k);
+    return q;
+}
+
 void writeOut(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -205,7 +214,8 @@ Options parseOptions(QCommandLineParser &parser, const QStringList &arguments)
     if (parser.isSet(atLeast) && parser.isSet(atMost))
         throw UsageError{QStringLiteral("--at-least и --at-most не сочетаются")};
     if (asked) {
-        PlanRequest q;
+        PlanRequest q = defaultQuestion();
+        q.ordinals.clear();
         if (parser.isSet(reinforce))
             q.reinforce = parseSide(parser.value(reinforce), QStringLiteral("reinforce"));
         if (parser.isSet(measure))
@@ -228,8 +238,7 @@ Options parseOptions(QCommandLineParser &parser, const QStringList &arguments)
                 q.ordinals.push_back(ordinal);
             }
         } else {
-            for (int k = 1; k <= unitTypeCount; ++k)
-                q.ordinals.push_back(k);
+            q.ordinals = defaultQuestion().ordinals;
         }
         o.question = q;
     }
@@ -265,7 +274,7 @@ public:
                            : post;
         }
         case What::Plan:
-            return plan(o.question ? *o.question : saved.question.value_or(PlanRequest{}), o.format, oneLine);
+            return plan(o.question ? *o.question : saved.question.value_or(defaultQuestion()), o.format, oneLine);
         case What::Code:
             return encodeBattleCode(saved);
         case What::File: {

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using namespace orvane;
 
 namespace {
@@ -309,20 +311,26 @@ void TestCli::plannerAnswers()
     BattleSheet battle(&units);
     loadBattle(b, battle);
 
-    // The question the battle carries, then one given as options.
     const PlanRequest fromOptions{Side::Attack, Goal{Side::Defence, Goal::Bound::AtLeast, 100}, {8, 9}};
-    const std::pair<QStringList, PlanRequest> cases[] = {
-        {{}, *b.question},
-        {{QStringLiteral("--reinforce"), QStringLiteral("attack"), QStringLiteral("--measure"),
+    SavedBattle unasked = b;
+    unasked.question.reset();
+    const PlanRequest firstQuestion{
+        Side::Attack, Goal{Side::Defence, Goal::Bound::AtLeast, 100}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    // The question the battle carries, the planner's first question when it carries none, one given as options.
+    const std::tuple<SavedBattle, QStringList, PlanRequest> cases[] = {
+        {b, {}, *b.question},
+        {unasked, {}, firstQuestion},
+        {b,
+         {QStringLiteral("--reinforce"), QStringLiteral("attack"), QStringLiteral("--measure"),
           QStringLiteral("defence"), QStringLiteral("--at-least"), QStringLiteral("100"), QStringLiteral("--types"),
           QStringLiteral("8,9")},
          fromOptions}};
-    for (const auto &[options, request] : cases) {
+    for (const auto &[battleOf, options, request] : cases) {
         const std::vector<PlanAnswer> answers = solvePlan(battle.PeekInput(), request);
-        const Run r = cli(QStringList{QStringLiteral("-c"), encodeBattleCode(b), QStringLiteral("-p"),
+        const Run r = cli(QStringList{QStringLiteral("-c"), encodeBattleCode(battleOf), QStringLiteral("-p"),
                                       QStringLiteral("plan"), QStringLiteral("-f"), QStringLiteral("json")} +
                           options);
-        QCOMPARE(r.status, 0);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
         const QJsonArray got = QJsonDocument::fromJson(r.out).object().value(QStringLiteral("answers")).toArray();
         QCOMPARE(got.size(), qsizetype(answers.size()));
         for (std::size_t i = 0; i < answers.size(); ++i) {
