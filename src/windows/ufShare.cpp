@@ -29,6 +29,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvane {
 
 namespace {
@@ -92,8 +94,11 @@ ShareActions::ShareActions(TfBattle *battleWindow) : QObject(battleWindow), m_ba
     auto *paste = new QShortcut(QKeySequence::Paste, battleWindow->pnlBot);
     paste->setContext(Qt::WidgetWithChildrenShortcut);
     connect(paste, &QShortcut::activated, this, [this] { pasteFromClipboard(); });
+    // A battle file dropped anywhere on the calculator opens. Qt hands a drag to the innermost widget under the
+    // pointer that takes drops (the grid's viewport, the post's text box) or else to the client area; the filter on
+    // the application sees it whichever that is, and takes only a battle file.
     battleWindow->client()->setAcceptDrops(true);
-    battleWindow->client()->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 SavedBattle ShareActions::currentBattle() const
@@ -207,24 +212,35 @@ void ShareActions::showDialog()
 
 bool ShareActions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_battle->client()) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (!droppedBattleFile(drag->mimeData()).isEmpty()) {
-                drag->acceptProposedAction();
-                return true;
-            }
-        } else if (event->type() == QEvent::Drop) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            const QString path = droppedBattleFile(drop->mimeData());
-            if (!path.isEmpty()) {
-                drop->acceptProposedAction();
-                openFile(path);
-                return true;
-            }
-        }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget != m_battle && !m_battle->isAncestorOf(widget)))
+        return false;
+    if (type == QEvent::DragLeave) {
+        m_draggedFile.clear();
+        return false;
     }
-    return QObject::eventFilter(watched, event);
+    auto *drop = static_cast<QDropEvent *>(event);
+    if (type != QEvent::Drop) {
+        const QString path = droppedBattleFile(drop->mimeData());
+        if (type == QEvent::DragEnter || !path.isEmpty())
+            m_draggedFile = path; // a new drag forgets the last one's file
+        if (path.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        return true;
+    }
+    // The file is the one the drag brought over the window: on X11, asking the source for its data again at the drop
+    // can wait on it for seconds and come back empty.
+    const QString path = m_draggedFile.isEmpty() ? droppedBattleFile(drop->mimeData()) : m_draggedFile;
+    m_draggedFile.clear();
+    if (path.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    openFile(path);
+    return true;
 }
 
 TfShare::TfShare(ShareActions *actions, QWidget *parent)
@@ -281,8 +297,8 @@ TfShare::TfShare(ShareActions *actions, QWidget *parent)
     // button is the default of the whole window, so Enter never closes it by surprise. It opens on "Копировать код".
     QPushButton *close = buttons->button(QDialogButtonBox::Close);
     // The keyboard walks the window as it reads: each button before the field beside it, row by row.
-    QWidget *const order[] = {btCopyCode, edCode, btPasteCode, edPaste, btSave, btOpen, cbExport, btExportCopy,
-                              btExportSave, close};
+    QWidget *const order[] = {btCopyCode, edCode,   btPasteCode,  edPaste,      btSave,
+                              btOpen,     cbExport, btExportCopy, btExportSave, close};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     close->setDefault(false);

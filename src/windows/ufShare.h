@@ -67,6 +67,8 @@ private:
     TfShare *m_dialog = nullptr;
     /// The question of the last battle loaded, kept for the next code while no planner window answers for it.
     std::optional<PlanRequest> m_question;
+    /// The battle file that the drag under way brought over the calculator.
+    QString m_draggedFile;
 };
 
 /// The "Поделиться" window: copy the battle as a code, paste one, save and open battle files, and export the sheet.

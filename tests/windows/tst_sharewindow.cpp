@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "core/error.h"
 #include "grid/grid.h"
+#include "grid/gridview.h"
 #include "program.h"
 #include "share/battlecode.h"
 #include "share/battlefile.h"
@@ -72,12 +73,13 @@ void backToCalculator(Program &p)
     QVERIFY(QTest::qWaitForWindowActive(p.app->fMain));
 }
 
-/// Drops a list of files onto the calculator's grid, as a file manager does.
-bool dropFiles(TfBattle *w, const QList<QUrl> &urls)
+/// Drops a list of files onto a widget of the calculator (its client area unless told), as a file manager does.
+bool dropFiles(TfBattle *w, const QList<QUrl> &urls, QWidget *target = nullptr)
 {
     QMimeData mime;
     mime.setUrls(urls);
-    QWidget *target = w->client();
+    if (!target)
+        target = w->client();
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -235,9 +237,14 @@ void TestShareWindow::saveOpenAndDrop()
     QVERIFY(w->share()->openFile(path));
     QCOMPARE(dump(p), before);
 
-    QTest::mouseClick(w->btReset, Qt::LeftButton);
-    QVERIFY(dropFiles(w, {QUrl::fromLocalFile(path)}));
-    QCOMPARE(dump(p), before);
+    // Onto the client area, the grid's rows (whose viewport takes drops of its own) and the post's text box alike.
+    for (QWidget *target : {w->client(), w->GridTV->viewport(), static_cast<QWidget *>(w->mmPost)}) {
+        QTest::mouseClick(w->btReset, Qt::LeftButton);
+        QVERIFY(dump(p) != before);
+        QVERIFY(dropFiles(w, {QUrl::fromLocalFile(path)}, target));
+        QCOMPARE(dump(p), before);
+    }
+    QVERIFY(w->mmPost->toPlainText().isEmpty()); // the file opened; its name was not typed into the post
     QCOMPARE(p.errors, QStringList());
 
     // Only one battle file is taken; a directory named like one is refused in the error box.
