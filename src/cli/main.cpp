@@ -231,8 +231,8 @@ Options parseOptions(QCommandLineParser &parser, const QStringList &arguments)
                 bool ok = false;
                 const int ordinal = t.trimmed().toInt(&ok);
                 if (!ok || ordinal < 1 || ordinal > unitTypeCount)
-                    throw UsageError{
-                        QStringLiteral("--types: «%1» не номер типа юнита от 1 до %2").arg(t).arg(unitTypeCount)};
+                    throw UsageError{QStringLiteral("--types: «%1» не номер типа юнита от 1 до %2")
+                                         .arg(t, QString::number(unitTypeCount))};
                 if (std::find(q.ordinals.begin(), q.ordinals.end(), ordinal) != q.ordinals.end())
                     throw UsageError{QStringLiteral("--types: тип %1 назван дважды").arg(ordinal)};
                 q.ordinals.push_back(ordinal);

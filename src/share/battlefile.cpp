@@ -91,12 +91,12 @@ void refuseDuplicateKeys(QByteArrayView text)
                 const QString key = QJsonDocument::fromJson(token).array().at(0).toString();
                 if (l.keys.contains(key)) {
                     const auto [line, column] = lineAndColumn(text, start);
+                    // One arg() call: a key may itself hold "%1", which a second call would fill in.
                     throw Error(QStringLiteral("%1: ключ «%2» повторяется в %3 (строка %4, столбец %5)")
                                     .arg(fileSource, key,
                                          l.path.isEmpty() ? QStringLiteral("корне документа")
-                                                          : QStringLiteral("«%1»").arg(l.path))
-                                    .arg(line)
-                                    .arg(column));
+                                                          : QStringLiteral("«%1»").arg(l.path),
+                                         QString::number(line), QString::number(column)));
                 }
                 l.keys.insert(key);
                 l.key = key;
@@ -413,7 +413,8 @@ QByteArray readBattleFile(const QString &path)
     if (input.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Не удалось прочитать файл битвы %1: %2").arg(shown, input.errorString()));
     if (data.size() > maxBattleFileSize)
-        throw Error(QStringLiteral("%1 %2 больше %3 КиБ").arg(fileSource, shown).arg(maxBattleFileSize / 1024));
+        throw Error(
+            QStringLiteral("%1 %2 больше %3 КиБ").arg(fileSource, shown, QString::number(maxBattleFileSize / 1024)));
     return data;
 }
 

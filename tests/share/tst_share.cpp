@@ -355,6 +355,9 @@ void TestShare::hostile_data()
     QTest::newRow("duplicate key in a row")
         << fileWith(R"("sheet": [{"unit": 1}, {"unit": 2, "AMOUNT_A": 5, "AMOUNT_\u0041": 6}])")
         << QStringLiteral("Файл битвы: ключ «AMOUNT_A» повторяется в «sheet[1]» (строка 1, столбец 93)");
+    QTest::newRow("duplicate key that looks like a placeholder")
+        << QByteArray(R"({"format": "orvane-battle", "version": 1, "%1": 0, "%1": 0})")
+        << QStringLiteral("Файл битвы: ключ «%1» повторяется в корне документа (строка 1, столбец 52)");
     QTest::newRow("units not an array") << fileWith(R"("units": {})")
                                         << QStringLiteral("Файл битвы: «units»: ожидался массив, а записано объект");
     QTest::newRow("eight units") << fileWith(unitsJson({}, 8))
