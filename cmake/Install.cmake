@@ -8,10 +8,29 @@ set(ORVANE_ICON_SIZES 16 32 48 64 128 256)
 if(TARGET orvane)
   install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The command-line companion, beside the program, with its manual page.
+if(TARGET orvane-cli)
+  install(TARGETS orvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 if(NOT UNIX OR APPLE)
   return() # the desktop entry, the hicolor icons and the Debian package are for Linux desktops
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/data/orvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The manual page, compressed as Debian keeps manual pages (-n: no name or time stamp, so builds repeat exactly).
+find_program(ORVANE_GZIP gzip)
+if(TARGET orvane-cli AND ORVANE_GZIP)
+  set(manpage ${PROJECT_BINARY_DIR}/man/orvane-cli.1.gz)
+  add_custom_command(OUTPUT ${manpage}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+                     COMMAND ${ORVANE_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/docs/orvane-cli.1 > ${manpage}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/docs/orvane-cli.1
+                     COMMENT "Compressing the manual page of orvane-cli")
+  add_custom_target(orvane_manpage ALL DEPENDS ${manpage})
+  install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+elseif(TARGET orvane-cli)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/orvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${ORVANE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The PNG sizes are rendered from the SVG at build time, so the two never drift apart. Panels and menus that
@@ -57,7 +76,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "Orvane keeps an editable table of the nine unit types of a strategy game,"
        "works out each side's losses and survivors from the counts of an attacking"
        "and a defending army, sums the armies' hire costs and upkeep, and turns the"
-       "result into a BBCode table for a forum post. Its user interface is in Russian.")
+       "result into a BBCode table for a forum post. Its user interface is in Russian."
+       "orvane-cli, a command-line companion, reads battle codes and battle files"
+       "and prints the results, the forum post or the planner's answers.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -5,6 +5,7 @@
 #     likewise; the cheapest-mix search over random questions (mixbench), with both;
 #   - the planner's window from a change to its answers shown, and its panels' redraws (plannerwinbench);
 #   - a chain of 10,000 waves and the fewest units per wave for nine types (wavebench), with both types likewise;
+#   - batch throughput of orvane-cli in battles per second on one core (clibench);
 #   - start-up to the first exposed main window, and peak memory, against a bare Qt window (startbench), on the
 #     offscreen platform and on a real X server (Xvfb).
 # Usage: scripts/bench.sh [start-up runs per program, default 30]
@@ -22,7 +23,8 @@ configure() { # $1: build folder, then extra cache settings
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
 }
 configure "$native" -DORVANE_SOFT_EXTENDED=OFF
-cmake --build "$native" --target callbench planbench mixbench plannerwinbench wavebench startbench orvane_bare orvane_startprobe
+cmake --build "$native" --target callbench planbench mixbench plannerwinbench wavebench clibench orvane-cli startbench \
+    orvane_bare orvane_startprobe
 configure "$soft" -DORVANE_SOFT_EXTENDED=ON
 cmake --build "$soft" --target callbench planbench mixbench wavebench
 
@@ -53,6 +55,9 @@ echo "== cheapest mix"
 echo "== waves"
 "$native/bench/wavebench"
 "$soft/bench/wavebench"
+
+echo "== orvane-cli batch"
+"$native/bench/clibench" "$native/src/cli/orvane-cli"
 
 echo "== start-up and peak memory"
 "$native/bench/startbench" -n "$runs" -p offscreen "$native/bench/orvane_startprobe" "$native/bench/orvane_bare"

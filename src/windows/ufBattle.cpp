@@ -6,6 +6,7 @@
 #include "grid/gridview.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
+#include "windows/ufShare.h"
 #include "windows/ufUnit.h"
 #include "windows/umCommon.h"
 
@@ -34,7 +35,8 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
       btCalc(panelButton(pnlBot, QStringLiteral("Результат"), 130)),
       btChangeSides(panelButton(pnlBot, QStringLiteral("Поменять стороны"), 255)),
       btText(panelButton(pnlBot, QStringLiteral("Пост"), 380)), mmPost(new QPlainTextEdit(pnlBot)),
-      btPlanner(panelButton(pnlBot, QStringLiteral("Планировщик"), 505))
+      btPlanner(panelButton(pnlBot, QStringLiteral("Планировщик"), 505)),
+      btShare(panelButton(pnlBot, QStringLiteral("Поделиться"), 630)), m_share(new ShareActions(this))
 {
     const CellStyle editable = common->srCommon.stEditableColumn;
     struct Column
@@ -89,6 +91,7 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
         QWidget::setTabOrder(btChangeSides, btText);
         QWidget::setTabOrder(btText, mmPost);
         QWidget::setTabOrder(mmPost, btPlanner);
+        QWidget::setTabOrder(btPlanner, btShare);
     });
     // Tab in the text box moves on like everywhere else instead of typing a tab.
     mmPost->setTabChangesFocus(true);
@@ -108,6 +111,7 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     };
     addKeys({QKeySequence::Undo}, &TfBattle::undoClick);
     addKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, &TfBattle::redoClick);
+    connect(btShare, &QPushButton::clicked, this, &TfBattle::btShareClick);
 }
 
 void TfBattle::FormShow()
@@ -162,6 +166,11 @@ void TfBattle::btPlannerClick()
         m_planner->placeBeside(this);
     m_planner->raise();
     mainWindow()->workspace()->setActiveSubWindow(m_planner);
+}
+
+void TfBattle::btShareClick()
+{
+    m_share->showDialog();
 }
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/battlesheet.h"
+#include "windows/plannerlink.h"
 #include "windows/ufSimple.h"
 
 class QPlainTextEdit;
@@ -12,6 +13,7 @@ namespace orvane {
 class Grid;
 class GridModel;
 class TmCommon;
+class ShareActions;
 class TfPlanner;
 class TfUnit;
 
@@ -38,6 +40,9 @@ public:
     QPushButton *btText;
     QPlainTextEdit *mmPost;
     QPushButton *btPlanner;
+    QPushButton *btShare;
+    /// The planner's side of the share features; empty until the planner's window is wired to it.
+    PlannerLink plannerLink;
 
     void btResetClick();
     void btCalcClick();
@@ -50,12 +55,16 @@ public:
     void undoClick();
     void redoClick();
     TfPlanner *planner() const { return m_planner; }
+    /// "Поделиться": the share window, which copies and pastes the battle as a code, saves and opens it as a file.
+    void btShareClick();
+    ShareActions *share() const { return m_share; }
 
 protected:
     void FormShow() override;
 
 private:
     TfPlanner *m_planner = nullptr; ///< made when first asked for; the workspace owns it
+    ShareActions *m_share;          ///< also Ctrl+V on the panel and a battle file dropped onto the window
 };
 
 } // namespace orvane

@@ -21,6 +21,20 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "c
 # The program.
 [ -x "$prefix/bin/orvane" ] || fail "bin/orvane is missing or not executable"
 
+# The command-line companion: installed beside it, runs without a display, has its manual page.
+cli="$prefix/bin/orvane-cli"
+[ -x "$cli" ] || fail "bin/orvane-cli is missing or not executable"
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$cli" --help | grep -q -- '--batch' || fail "orvane-cli --help does not describe --batch"
+code='orv1.AgMAyAGHBAUAmgEDAAADAAADAAADAAADAAADAAAD0A8AAQAAHgICA1upAss'
+env -u DISPLAY -u WAYLAND_DISPLAY "$cli" -c "$code" -p post | grep -q '^\[/table\]\[/more\]$' || fail "orvane-cli does not write the post"
+set +e
+"$cli" --no-such-option 2>/dev/null; status=$?
+set -e
+[ "$status" -eq 2 ] || fail "orvane-cli exits $status on a usage error, not 2"
+man="$prefix/share/man/man1/orvane-cli.1.gz"
+[ -f "$man" ] || fail "share/man/man1/orvane-cli.1.gz is missing"
+gzip -dc "$man" | grep -q '^\.TH ORVANE-CLI 1' || fail "the manual page has no .TH ORVANE-CLI 1 header"
+
 # The desktop entry.
 entry="$prefix/share/applications/orvane.desktop"
 [ -f "$entry" ] || fail "share/applications/orvane.desktop is missing"

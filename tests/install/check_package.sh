@@ -25,7 +25,7 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
 done
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for path in ./usr/bin/orvane ./usr/share/applications/orvane.desktop ./usr/share/icons/hicolor/scalable/apps/orvane.svg \
+for path in ./usr/bin/orvane ./usr/bin/orvane-cli ./usr/share/man/man1/orvane-cli.1.gz ./usr/share/applications/orvane.desktop ./usr/share/icons/hicolor/scalable/apps/orvane.svg \
     ./usr/share/icons/hicolor/16x16/apps/orvane.png ./usr/share/icons/hicolor/256x256/apps/orvane.png; do
     grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done

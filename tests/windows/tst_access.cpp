@@ -119,7 +119,8 @@ void TestAccess::namesAndRoles_data()
     };
     battle(u"footer"_qs, u"Итоги"_qs, QAccessible::Footer);
     battle(u"mmPost"_qs, u"Текст поста"_qs, QAccessible::EditableText);
-    for (const QString &caption : {u"Сброс"_qs, u"Результат"_qs, u"Поменять стороны"_qs, u"Пост"_qs, u"Планировщик"_qs})
+    for (const QString &caption :
+         {u"Сброс"_qs, u"Результат"_qs, u"Поменять стороны"_qs, u"Пост"_qs, u"Планировщик"_qs, u"Поделиться"_qs})
         battle(u"text:"_qs + caption, caption, QAccessible::PushButton);
 }
 

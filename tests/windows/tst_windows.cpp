@@ -182,13 +182,16 @@ void TestWindows::battleLayout()
         QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(0, 0, 255), styled);
         QCOMPARE(cell.data(Qt::FontRole).value<QFont>().bold(), styled);
     }
-    // Focus order: the grid, then the four buttons and the text box, then the planner's button.
+    QCOMPARE(w->btShare->text(), u"Поделиться"_qs);
+    QCOMPARE(w->btShare->geometry(), QRect(630, 5, 120, 25));
+    // Focus order: the grid, then the four buttons and the text box, then the planner's and the share button.
     QList<QWidget *> order;
-    for (QWidget *next = w->GridTV->nextInFocusChain(); order.size() < 6; next = next->nextInFocusChain()) {
+    for (QWidget *next = w->GridTV->nextInFocusChain(); order.size() < 7; next = next->nextInFocusChain()) {
         if (next->focusPolicy() & Qt::TabFocus && next->isVisible())
             order << next;
     }
-    QCOMPARE(order, (QList<QWidget *>{w->btReset, w->btCalc, w->btChangeSides, w->btText, w->mmPost, w->btPlanner}));
+    QCOMPARE(order, (QList<QWidget *>{w->btReset, w->btCalc, w->btChangeSides, w->btText, w->mmPost, w->btPlanner,
+                                      w->btShare}));
 }
 
 void TestWindows::countsSumsAndFooter()
@@ -279,15 +282,16 @@ void TestWindows::tabCyclesThroughTheCalculator()
     QVERIFY(QTest::qWaitForWindowExposed(p.app->fMain));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->GridTV));
     const QList<QWidget *> order{w->btReset, w->btCalc,    w->btChangeSides, w->btText,
-                                 w->mmPost,  w->btPlanner, w->GridTV};
+                                 w->mmPost,  w->btPlanner, w->btShare,       w->GridTV};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
     QVERIFY(w->mmPost->toPlainText().isEmpty()); // Tab moved on instead of typing into the post
-    // Shift+Tab walks back the same way: from the grid to the planner's button and the text box, and round to
-    // the grid again.
-    const QList<QWidget *> back{w->btPlanner, w->mmPost, w->btText, w->btChangeSides, w->btCalc, w->btReset, w->GridTV};
+    // Shift+Tab walks back the same way: from the grid to the share and the planner's button and the text box,
+    // and round to the grid again.
+    const QList<QWidget *> back{w->btShare,       w->btPlanner, w->mmPost,  w->btText,
+                                w->btChangeSides, w->btCalc,    w->btReset, w->GridTV};
     for (QWidget *previous : back) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), previous);
