@@ -4,6 +4,8 @@
 #include "grid/accessibility.h"
 #include "grid/grid.h"
 #include "grid/gridview.h"
+#include "windows/planner/chartpanel.h"
+#include "windows/planner/questionpanel.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
 #include "windows/ufShare.h"
@@ -11,6 +13,7 @@
 #include "windows/umCommon.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,6 +115,20 @@ TfBattle::TfBattle(TfMain *main, const TmCommon *common, TfUnit *unitWindow)
     addKeys({QKeySequence::Undo}, &TfBattle::undoClick);
     addKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, &TfBattle::redoClick);
     connect(btShare, &QPushButton::clicked, this, &TfBattle::btShareClick);
+
+    // A battle code carries the planner's question and the chart can be exported, once the planner is there.
+    plannerLink.question = [this]() -> std::optional<PlanRequest> {
+        if (!m_planner)
+            return m_loadedQuestion;
+        return m_planner->question->request();
+    };
+    plannerLink.setQuestion = [this](const PlanRequest &request) {
+        if (m_planner)
+            m_planner->question->setRequest(request);
+        else
+            m_loadedQuestion = request;
+    };
+    plannerLink.chartImage = [this] { return m_planner ? m_planner->chartPanel->chChart->grab().toImage() : QImage(); };
 }
 
 void TfBattle::FormShow()
@@ -158,6 +175,8 @@ void TfBattle::btPlannerClick()
     if (first) {
         m_planner = new TfPlanner(mainWindow(), this);
         m_planner->addToWorkspace();
+        if (m_loadedQuestion)
+            m_planner->question->setRequest(*std::exchange(m_loadedQuestion, std::nullopt));
     }
     if (m_planner->isHidden() || m_planner->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         m_planner->showNormal();

@@ -4,6 +4,8 @@
 #include "windows/plannerlink.h"
 #include "windows/ufSimple.h"
 
+#include <optional>
+
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -64,7 +66,9 @@ protected:
 
 private:
     TfPlanner *m_planner = nullptr; ///< made when first asked for; the workspace owns it
-    ShareActions *m_share;          ///< also Ctrl+V on the panel and a battle file dropped onto the window
+    /// A question loaded before the planner's window was made, for it to start with.
+    std::optional<PlanRequest> m_loadedQuestion;
+    ShareActions *m_share; ///< also Ctrl+V on the panel and a battle file dropped onto the window
 };
 
 } // namespace orvane

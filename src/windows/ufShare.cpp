@@ -105,13 +105,15 @@ SavedBattle ShareActions::currentBattle() const
 {
     SavedBattle b = captureBattle(m_battle->battle);
     const PlannerLink &link = m_battle->plannerLink;
-    b.question = link.question ? link.question() : m_question;
+    const std::optional<PlanRequest> shown = link.question ? link.question() : std::nullopt;
+    b.question = shown ? shown : m_question;
     return b;
 }
 
 void ShareActions::load(const SavedBattle &battle)
 {
-    loadBattle(battle, m_battle->battle);
+    // The sheet as it was before the load is one Ctrl+Z away in the calculator.
+    m_battle->battle.recordStep([&] { loadBattle(battle, m_battle->battle); });
     m_question = battle.question;
     if (battle.question && m_battle->plannerLink.setQuestion)
         m_battle->plannerLink.setQuestion(*battle.question);

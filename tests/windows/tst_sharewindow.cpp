@@ -6,12 +6,16 @@
 #include "share/battlecode.h"
 #include "share/battlefile.h"
 #include "share/savedbattle.h"
+#include "windows/planner/chartpanel.h"
+#include "windows/planner/questionpanel.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
+#include "windows/ufPlanner.h"
 #include "windows/ufShare.h"
 #include "windows/ufUnit.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -103,6 +107,7 @@ private Q_SLOTS:
     void ctrlVOnThePanel();
     void saveOpenAndDrop();
     void exports();
+    void loadCarriesTheQuestionAndIsOneUndoStep();
     void cliPostEqualsTheWindows();
 };
 
@@ -266,8 +271,8 @@ void TestShareWindow::exports()
     backToCalculator(p);
     typeInto(w->Grid, 0, AmountA, u"1500"_qs);
     TfShare *d = w->share()->dialog();
-    // The planner's chart is offered only once the planner's window is wired to give it.
-    QCOMPARE(d->cbExport->count(), 4);
+    // The sheet's four exports and the planner's chart.
+    QCOMPARE(d->cbExport->count(), 5);
 
     d->cbExport->setCurrentIndex(0);
     QTest::mouseClick(d->btExportCopy, Qt::LeftButton);
@@ -293,13 +298,52 @@ void TestShareWindow::exports()
     QVERIFY(md.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(md.readAll()), w->share()->exportText(ShareActions::Export::Markdown));
 
-    // Wired, the chart is there too.
-    w->plannerLink.chartImage = [] {
-        QImage chart(40, 30, QImage::Format_RGB32);
-        chart.fill(Qt::red);
-        return chart;
-    };
-    QCOMPARE(w->share()->exportImage(ShareActions::Export::ChartImage).size(), QSize(40, 30));
+    // The chart is the planner's: none before its window is made, then the chart as it shows it.
+    QVERIFY(w->share()->exportImage(ShareActions::Export::ChartImage).isNull());
+    w->share()->copyExport(ShareActions::Export::ChartImage);
+    QCOMPARE(p.errors.size(), 1);
+    p.errors.clear();
+    w->btPlannerClick();
+    QTRY_VERIFY(w->planner()->isSettled());
+    const QImage chart = w->share()->exportImage(ShareActions::Export::ChartImage);
+    QVERIFY(!chart.isNull());
+    QCOMPARE(chart.size(),
+             w->planner()->chartPanel->chChart->size() * w->planner()->chartPanel->chChart->devicePixelRatio());
+    QCOMPARE(p.errors, QStringList());
+}
+
+void TestShareWindow::loadCarriesTheQuestionAndIsOneUndoStep()
+{
+    Program p;
+    TfBattle *w = openShare(p);
+    backToCalculator(p);
+    typeInto(w->Grid, 0, AmountA, u"70"_qs);
+    typeInto(w->Grid, 7, AmountD, u"300"_qs);
+    w->btPlannerClick();
+    TfPlanner *planner = w->planner();
+    PlanRequest asked;
+    asked.reinforce = Side::Defence;
+    asked.goal = {Side::Attack, Goal::Bound::AtLeast, 40};
+    asked.ordinals = {2, 5};
+    planner->question->setRequest(asked);
+    const QString code = encodeBattleCode(w->share()->currentBattle());
+    const std::optional<PlanRequest> carried = decodeBattleCode(code).question;
+    QVERIFY(carried);
+    QCOMPARE(carried->ordinals, asked.ordinals);
+    QCOMPARE(carried->goal.percent, 40);
+
+    // Another battle and another question, then the code: both come back.
+    planner->question->setRequest(PlanRequest{Side::Attack, {}, {1, 2, 3}});
+    QTest::mouseClick(w->btReset, Qt::LeftButton);
+    const QList<QVariantList> beforeLoad = dump(p);
+    QVERIFY(w->share()->loadCode(code));
+    QCOMPARE(planner->question->request().reinforce, Side::Defence);
+    QCOMPARE(planner->question->request().goal.percent, 40);
+    QCOMPARE(planner->question->request().ordinals, asked.ordinals);
+    QCOMPARE(shown(w->Grid, 7, AmountD), u"300"_qs);
+    // One Ctrl+Z in the calculator takes the whole load back (the sheet; the unit table is the unit window's).
+    w->battle.undo();
+    QCOMPARE(dump(p), beforeLoad);
     QCOMPARE(p.errors, QStringList());
 }
 

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -130,6 +132,27 @@ PlanRequest QuestionPanel::request() const
             r.ordinals.push_back(lstTypes->item(i)->data(Qt::UserRole).toInt());
     }
     return r;
+}
+
+void QuestionPanel::setRequest(const PlanRequest &request)
+{
+    {
+        const QSignalBlocker blockSide(cbReinforce), blockMeasured(cbMeasured), blockBound(cbBound),
+            blockPercent(sbPercent), blockTypes(lstTypes);
+        cbReinforce->setCurrentIndex(request.reinforce == Side::Attack ? 0 : 1);
+        cbMeasured->setCurrentIndex(request.goal.measured == Side::Defence ? 0 : 1);
+        cbBound->setCurrentIndex(request.goal.bound == Goal::Bound::AtLeast ? 0 : 1);
+        sbPercent->setValue(request.goal.percent);
+        for (int i = 0; i < lstTypes->count(); ++i) {
+            QListWidgetItem *item = lstTypes->item(i);
+            const int ordinal = item->data(Qt::UserRole).toInt();
+            const bool allowed =
+                std::find(request.ordinals.begin(), request.ordinals.end(), ordinal) != request.ordinals.end();
+            item->setCheckState(allowed ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    Q_EMIT typesChanged();
+    Q_EMIT changed();
 }
 
 void QuestionPanel::setTypeNames(const QStringList &names)

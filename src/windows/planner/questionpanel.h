@@ -34,6 +34,8 @@ public:
 
     /// The question as it stands; its list of types may be empty.
     PlanRequest request() const;
+    /// Shows a question (a loaded battle's): side, goal and the types it allows, announced as one change.
+    void setRequest(const PlanRequest &request);
     /// Lists the unit types by name, in ordinal order; a type keeps its check across renames, new ones come checked.
     void setTypeNames(const QStringList &names);
     /// Checks every type, or none, in one step.
