@@ -86,7 +86,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     answersLayout->setSpacing(4);
     answersLayout->addWidget(answersPanel, 1);
     answersLayout->addWidget(chartPanel, 1);
-    tabPages->addTab(answersPage, QStringLiteral("Ответы"));
+    tabPages->addTab(answersPage, QStringLiteral("Ответы и график"));
     // The waves page holds two tables and a chart: it scrolls rather than make the whole window taller.
     auto *wavesPage = new QScrollArea;
     wavesPage->setWidget(wavesPanel);
@@ -121,7 +121,16 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     m_busyNote.setSingleShot(true);
     m_busyNote.setInterval(150);
     m_pool.setMaxThreadCount(1);
-    connect(&m_coalesce, &QTimer::timeout, this, [this] { startSolve(false); });
+    connect(&m_coalesce, &QTimer::timeout, this, [this] {
+        startSolve(false);
+        // The chain is a resolution per wave: followed live while its page is shown, and when it is opened.
+        if (tabPages->currentIndex() == 1)
+            wavesPanel->refresh();
+    });
+    connect(tabPages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            wavesPanel->refresh();
+    });
     connect(&m_busyNote, &QTimer::timeout, this, [this] { answersPanel->setBusy(true); });
     connect(&m_watcher, &QFutureWatcher<SolveResult>::finished, this, &TfPlanner::solveFinished);
 

@@ -620,6 +620,13 @@ void TestPlannerWindow::wavesPageCarriesSurvivorsBackAsOneStep()
         QCOMPARE(after.units[i].amountD, before.units[i].amountD);
     }
     QVERIFY(!battle.canUndo());
+    // The page shown follows the battle live: with the survivors back in the sheet, its chain is theirs.
+    battle.redo();
+    QVERIFY(settle(planner));
+    const WaveChain survivors =
+        runChain(battle.PeekInput(), {waves->chain().kind, std::nullopt, waves->sbLimit->value()});
+    QVERIFY(survivors.rows.front().leftD != expected.rows.front().leftD);
+    QTRY_COMPARE(waves->chain().rows.front().leftD, survivors.rows.front().leftD);
     QVERIFY(p.errors.isEmpty());
 }
 

@@ -181,21 +181,22 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
+        // Two lines: the side, then the figure; one line each would make the table wider than the window.
         static const char16_t *const captions[ColCount] = {u"Волна",
-                                                           u"Атака: было",
-                                                           u"Атака: потери",
-                                                           u"Атака: осталось",
-                                                           u"Атака: потери, %",
-                                                           u"Защита: было",
-                                                           u"Защита: потери",
-                                                           u"Защита: осталось",
-                                                           u"Защита: потери, %",
-                                                           u"Потери найма ат.",
-                                                           u"Потери найма защ.",
-                                                           u"Всего потери найма ат.",
-                                                           u"Всего потери найма защ.",
-                                                           u"Всего потери ат., %",
-                                                           u"Всего потери защ., %"};
+                                                           u"Атака\nбыло",
+                                                           u"Атака\nпотери",
+                                                           u"Атака\nосталось",
+                                                           u"Атака\nпотери, %",
+                                                           u"Защита\nбыло",
+                                                           u"Защита\nпотери",
+                                                           u"Защита\nосталось",
+                                                           u"Защита\nпотери, %",
+                                                           u"Потери найма\nатаки",
+                                                           u"Потери найма\nзащиты",
+                                                           u"Всего потери\nнайма ат.",
+                                                           u"Всего потери\nнайма защ.",
+                                                           u"Всего потери\nатаки, %",
+                                                           u"Всего потери\nзащиты, %"};
         return section >= 0 && section < ColCount ? QString::fromUtf16(captions[section]) : QVariant();
     }
 
@@ -322,6 +323,7 @@ WavesPanel::WavesPanel(const WavesSource *source, QWidget *parent)
     connect(tvRows->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { btSurvivors->setEnabled(chosenRow() >= 0); });
     lblStop->setText(QStringLiteral("Нажмите «Рассчитать волны»"));
+    fitColumns();
     showChart();
     showPerWave();
 }
@@ -342,44 +344,61 @@ int WavesPanel::chosenRow() const
 
 void WavesPanel::btChainClick()
 {
-    guarded([this] {
-        const BattleInput input = m_source->wavesBattle();
-        ChainRequest request;
-        request.kind = cbKind->currentIndex() == 0 ? ChainKind::FreshWaves : ChainKind::ToTheEnd;
-        request.limit = sbLimit->value();
-        // The planner's question is needed to stop at its goal; without that, a question not yet complete only
-        // leaves the fewest waves unanswered.
-        std::optional<Goal> asked;
-        if (chGoal->isChecked()) {
-            asked = m_source->wavesQuestion().goal;
-            request.goal = asked;
-        } else {
-            try {
-                asked = m_source->wavesQuestion().goal;
-            } catch (const Error &) {
-            }
-        }
-        WaveChain chain = runChain(input, request);
-        std::optional<FewestWaves> fewest;
-        if (asked && request.kind == ChainKind::FreshWaves && request.goal) {
-            // The chain shown is the one that answers: its first wave meeting the goal, or why it ended.
-            fewest = FewestWaves{chain.goalWave(), chain.goalWave() ? QString() : chain.stopText};
-        } else if (asked) {
-            fewest = fewestWaves(input, *asked, request.limit);
-        }
-        m_chain = std::move(chain);
-        m_chainInput = input;
-        lblStop->setText(QStringLiteral("Остановка: %1").arg(m_chain.stopText));
-        if (!fewest)
-            lblFewest->setText(QStringLiteral("Наименьшее число свежих волн: цель не задана"));
-        else if (fewest->waves)
-            lblFewest->setText(QStringLiteral("Наименьшее число свежих волн для цели «%1»: %2")
-                                   .arg(asked->text(), number(*fewest->waves)));
-        else
-            lblFewest->setText(
-                QStringLiteral("Цель «%1» не достигается свежими волнами: %2").arg(asked->text(), fewest->reason));
+    guarded([this] { chainNow(); });
+}
+
+void WavesPanel::refresh()
+{
+    try {
+        chainNow();
+    } catch (const Error &e) {
+        // Followed live, a battle the resolution refuses is said here; the box is for a click.
+        m_chain = {};
+        m_chainInput = {};
         showChain();
-    });
+        lblStop->setText(QStringLiteral("Не рассчитать: %1").arg(e.message()));
+        lblFewest->clear();
+    }
+}
+
+void WavesPanel::chainNow()
+{
+    const BattleInput input = m_source->wavesBattle();
+    ChainRequest request;
+    request.kind = cbKind->currentIndex() == 0 ? ChainKind::FreshWaves : ChainKind::ToTheEnd;
+    request.limit = sbLimit->value();
+    // The planner's question is needed to stop at its goal; without that, a question not yet complete only
+    // leaves the fewest waves unanswered.
+    std::optional<Goal> asked;
+    if (chGoal->isChecked()) {
+        asked = m_source->wavesQuestion().goal;
+        request.goal = asked;
+    } else {
+        try {
+            asked = m_source->wavesQuestion().goal;
+        } catch (const Error &) {
+        }
+    }
+    WaveChain chain = runChain(input, request);
+    std::optional<FewestWaves> fewest;
+    if (asked && request.kind == ChainKind::FreshWaves && request.goal) {
+        // The chain shown is the one that answers: its first wave meeting the goal, or why it ended.
+        fewest = FewestWaves{chain.goalWave(), chain.goalWave() ? QString() : chain.stopText};
+    } else if (asked) {
+        fewest = fewestWaves(input, *asked, request.limit);
+    }
+    m_chain = std::move(chain);
+    m_chainInput = input;
+    lblStop->setText(QStringLiteral("Остановка: %1").arg(m_chain.stopText));
+    if (!fewest)
+        lblFewest->setText(QStringLiteral("Наименьшее число свежих волн: цель не задана"));
+    else if (fewest->waves)
+        lblFewest->setText(QStringLiteral("Наименьшее число свежих волн для цели «%1»: %2")
+                               .arg(asked->text(), number(*fewest->waves)));
+    else
+        lblFewest->setText(
+            QStringLiteral("Цель «%1» не достигается свежими волнами: %2").arg(asked->text(), fewest->reason));
+    showChain();
 }
 
 void WavesPanel::showChain()

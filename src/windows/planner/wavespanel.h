@@ -68,6 +68,9 @@ public:
 
     /// Works the chain out afresh from the source, with the kind, the limit and the goal chosen.
     void btChainClick();
+    /// The same, for a window that follows the battle live: a battle that cannot be chained is said on the panel,
+    /// not in the error box.
+    void refresh();
     /// Emits survivorsChosen for the chosen row.
     void btSurvivorsClick();
     /// Starts the search for the fewest units per wave off the user-interface thread.
@@ -95,6 +98,7 @@ Q_SIGNALS:
     void searchFinished();
 
 private:
+    void chainNow();
     void showChain();
     void fitColumns();
     void showChart();
