@@ -7,6 +7,7 @@
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
 #include "windows/planner/focusstyle.h"
+#include "windows/planner/mixpanel.h"
 #include "windows/planner/plannertable.h"
 #include "windows/planner/questionpanel.h"
 #include "windows/planner/valuepanel.h"
@@ -14,6 +15,7 @@
 #include "windows/ufMain.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
@@ -58,12 +60,12 @@ QString sideObject(Side side)
 
 TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 570)), valuePanel(new ValuePanel),
-      question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel),
-      m_battleWindow(battleWindow), m_battle(battleWindow->battle)
+      question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel), mixPanel(new MixPanel),
+      tabAnswers(new QTabWidget), m_battleWindow(battleWindow), m_battle(battleWindow->battle)
 {
     // Sizes worked out from the font are right from the start: the window takes the workspace's font only later.
     setFont(main->font());
-    // Extra height goes to the answers first and the chart second.
+    // Extra height goes to the answers first and the chart second (in the first tab).
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(4);
@@ -71,15 +73,29 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(valuePanel);
     layout->addWidget(question);
-    layout->addWidget(answersPanel, 3);
-    layout->addWidget(chartPanel, 2);
+    // The answers for one type at a time (with their chart) and the cheapest mix share the room below the question.
+    auto *single = new QWidget;
+    auto *singleLayout = new QVBoxLayout(single);
+    singleLayout->setContentsMargins(0, 0, 0, 0);
+    singleLayout->setSpacing(0);
+    singleLayout->addWidget(answersPanel, 3);
+    singleLayout->addWidget(chartPanel, 2);
+    tabAnswers->addTab(single, QStringLiteral("Один тип"));
+    tabAnswers->addTab(mixPanel, QStringLiteral("Состав армии"));
+    // Tabs at the side take width, which the window has to spare, and leave its height to the panels.
+    tabAnswers->setTabPosition(QTabWidget::West);
+    tabAnswers->setDocumentMode(true);
+    nameTabWidget(tabAnswers, QStringLiteral("Ответы"));
+    layout->addWidget(tabAnswers, 1);
 
     // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
     // table, first on screen, comes first too, though the window opens on the question.
     QWidget *order[] = {valuePanel->tblValue, question->cbReinforce, question->cbMeasured,     question->cbBound,
                         question->sbPercent,  question->lstTypes,    question->btAll,          question->btNone,
-                        question->btSolve,    answersPanel->btApply, answersPanel->tblAnswers, chartPanel->cbChart,
-                        chartPanel->tabChart, chartPanel->tblPoints};
+                        question->btSolve,    answersPanel->btApply, answersPanel->tblAnswers, mixPanel->cbObjective,
+                        mixPanel->sbTurns,    mixPanel->btFind,      mixPanel->btStop,         mixPanel->btApply,
+                        mixPanel->tabMix,     mixPanel->chCurve,     chartPanel->cbChart,      chartPanel->tabChart,
+                        chartPanel->tblPoints};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     setFirstControl(question->cbReinforce);
@@ -102,12 +118,15 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
         updateApply();
     });
     connect(answersPanel, &AnswersPanel::applyRequested, this, &TfPlanner::btApplyClick);
+    connect(question, &QuestionPanel::changed, mixPanel, &MixPanel::inputChanged);
+    connect(mixPanel, &MixPanel::applyRequested, this, &TfPlanner::applyMix);
 
     // Live: every change the sheet or the unit table shows (a count typed, a swap, a reset, a result, an edit of a
     // unit type).
     const auto changed = [this] {
         RefreshValue();
         scheduleSolve();
+        mixPanel->inputChanged();
     };
     for (MemTable *table : {&m_battle.mdMain, m_battle.unitTable()}) {
         if (!table)
@@ -120,6 +139,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     // An editor opened in the calculator holds a value the planner cannot see yet: say so while it is open.
     connect(qApp, &QApplication::focusChanged, this, &TfPlanner::updateNote);
     RefreshValue();
+    mixPanel->setSources([this] { return m_battle.PeekInput(); }, [this] { return question->request(); });
     startSolve(true);
 }
 
@@ -368,6 +388,31 @@ void TfPlanner::btApplyClick()
     });
 }
 
+void TfPlanner::applyMix(const MixApplication &mix)
+{
+    guarded([this, &mix] {
+        if (!sameInput(mix.input, m_battle.PeekInput()))
+            return;
+        MemTable &sheet = m_battle.mdMain;
+        const int rUnit = sheet.requireField(QStringLiteral("R_UNIT"));
+        const QString amount = mix.reinforce == Side::Attack ? QStringLiteral("AMOUNT_A") : QStringLiteral("AMOUNT_D");
+        // Each count as typing it would (its sums follow), and the whole mix one step for Ctrl+Z.
+        m_battle.recordStep([&] {
+            for (std::size_t i = 0; i < mix.ordinals.size(); ++i) {
+                for (int r = 0; r < sheet.rowCount(); ++r) {
+                    if (sheet.shownValue(r, rUnit).toLongLong() != mix.ordinals[i])
+                        continue;
+                    sheet.moveTo(r);
+                    sheet.setInteger(amount, mix.counts[i]);
+                    sheet.post();
+                }
+            }
+        });
+        if (QTableView *grid = m_battleWindow->GridTV)
+            grid->scrollTo(grid->currentIndex());
+    });
+}
+
 void TfPlanner::placeBeside(const QWidget *calculator)
 {
     // The planner is read beside the calculator: its answers go into the calculator's rows, and "Результат" is
@@ -376,6 +421,10 @@ void TfPlanner::placeBeside(const QWidget *calculator)
     // than the height it needs beyond a strip at the top, leaving the calculator's title bar and column headers (and
     // on a taller workspace its first rows) in view above it, since the calculator's menu command puts it at the
     // top; a click there brings it forward.
+    // The tab pages' least size was taken at the width they had before the window was first laid out, where the
+    // answers' lines wrap more: work it out again at the window's own width.
+    client()->layout()->invalidate();
+    client()->layout()->activate();
     const QSize area = mainWindow()->workspace()->size();
     const QSize least = client()->minimumSizeHint().grownBy(contentsMargins()).expandedTo(minimumSizeHint());
     const QSize want = size();

@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+class QTabWidget;
+
 #include <memory>
 #include <vector>
 
@@ -15,10 +17,12 @@ namespace orvane {
 class AnswersPanel;
 class BattleSheet;
 class ChartPanel;
+class MixPanel;
 class QuestionPanel;
 class TfBattle;
 class ValuePanel;
 struct ChartSubject;
+struct MixApplication;
 
 /// The army planner: what the battle on the calculator's sheet costs each side, and the fewest units of each
 /// chosen type that make it reach a goal, with a chart of how the losses run as that type is added. It composes
@@ -38,12 +42,16 @@ public:
     QuestionPanel *question;
     AnswersPanel *answersPanel;
     ChartPanel *chartPanel;
+    MixPanel *mixPanel; ///< "Состав армии", a tab beside the answers
+    QTabWidget *tabAnswers;
 
     /// Works the value panel out afresh from what the sheet and the unit table show.
     void RefreshValue();
     /// Works the answers out now, without waiting for a change.
     void btSolveClick();
     void btApplyClick();
+    /// Writes a mix from "Состав армии" into the sheet as one undo step, if the battle is still the one it is for.
+    void applyMix(const MixApplication &mix);
 
     const BattleValue &value() const { return m_value; }
     /// The answers shown, for the battle and question they were worked out for.

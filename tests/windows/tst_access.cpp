@@ -223,6 +223,9 @@ void TestAccess::plannerControlsSayWhatTheyAsk_data()
     QTest::newRow("percent") << u"sbPercent"_qs << u"Процент цели"_qs;
     QTest::newRow("types") << u"lstTypes"_qs << u"Типы юнитов:"_qs;
     QTest::newRow("chart") << u"cbChart"_qs << u"График:"_qs;
+    QTest::newRow("mix objective") << u"cbObjective"_qs << u"Что сберечь:"_qs;
+    QTest::newRow("mix turns") << u"sbTurns"_qs << u"T, ходов:"_qs;
+    QTest::newRow("mix limit") << u"leLimit2"_qs << u"Копейщик:"_qs;
 }
 
 void TestAccess::plannerControlsSayWhatTheyAsk()
