@@ -327,6 +327,10 @@ void MixPanel::rebuildLimits()
         m_limits[ordinal] = {label, edit};
     }
     m_limitsGrid->setColumnStretch(2, 1);
+    // The rows keep to the top however few they are.
+    for (int r = 0; r < m_limitsGrid->rowCount(); ++r)
+        m_limitsGrid->setRowStretch(r, 0);
+    m_limitsGrid->setRowStretch(row, 1);
     m_limitsHint->setVisible(ordinals.empty());
     setTabOrder(before, btFind);
     setTabOrder(btFind, btStop);
@@ -546,8 +550,10 @@ void MixPanel::showAnswer()
     QString certificate;
     switch (a.state) {
     case MixAnswer::State::Optimal:
-        certificate = QStringLiteral("Оптимум доказан: дешевле (по «%1») ни один состав в пределах цели не достигает")
-                          .arg(objective);
+        certificate =
+            QStringLiteral("Оптимум доказан: ни один состав в заданных пределах, дешевле этого по «%1», не достигает "
+                           "цели")
+                .arg(objective);
         break;
     case MixAnswer::State::BestFound:
         certificate =
@@ -669,7 +675,9 @@ void MixPanel::drawCurve()
                        QStringLiteral("Потери %1, %")
                            .arg(g.measured == Side::Attack ? QStringLiteral("атаки") : QStringLiteral("защиты")),
                        font(), true);
-        auto *y = axis(0, top, 4, objectiveName(m_answerRequest.objective, m_answerRequest.turns), font(), false);
+        auto *y = axis(0, top, 4,
+                       QStringLiteral("Цена: %1").arg(objectiveName(m_answerRequest.objective, m_answerRequest.turns)),
+                       font(), false);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         for (QAbstractSeries *s : chart->series()) {
