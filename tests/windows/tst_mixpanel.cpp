@@ -6,6 +6,7 @@
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void stopLeavesAQualifiedAnswer();
     void aChangeDuringASearchCancelsIt();
     void applyRefusedAfterTheBattleChanged();
+    void tabWalksTheQuestionInOrder();
 };
 
 void TestMixPanel::findApplyUndoAndResultMeetsTheGoal_data()
@@ -319,6 +321,35 @@ void TestMixPanel::applyRefusedAfterTheBattleChanged()
     QVERIFY(mix->btApply->isEnabled());
     QVERIFY(mix->lblApplyNote->text().isEmpty());
     QVERIFY(p.errors.isEmpty());
+}
+
+void TestMixPanel::tabWalksTheQuestionInOrder()
+{
+    // The objective, T when it counts, each limit in the order listed, then the buttons that can act.
+    Program p;
+    TfPlanner *planner = openMix(p, {4, 5, 9});
+    MixPanel *mix = planner->mixPanel;
+    mix->cbObjective->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), mix->cbObjective);
+    QList<QWidget *> walked;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    QCOMPARE(walked, (QList<QWidget *>{mix->limitEdit(4), mix->limitEdit(5), mix->limitEdit(9), mix->btFind}));
+    mix->cbObjective->setCurrentIndex(int(MixObjective::HireAndUpkeep));
+    mix->cbObjective->setFocus();
+    QTest::keyClick(mix->cbObjective, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), mix->sbTurns);
+    QTest::keyClick(mix->sbTurns, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), mix->limitEdit(4));
+    // Each limit is labelled by the name beside it.
+    QStringList labels;
+    for (QLabel *label : mix->findChildren<QLabel *>()) {
+        if (label->buddy() == mix->limitEdit(5))
+            labels << label->text();
+    }
+    QCOMPARE(labels, QStringList{QStringLiteral("Арбалетчик:")});
 }
 
 QTEST_MAIN(TestMixPanel)

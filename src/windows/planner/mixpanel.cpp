@@ -574,7 +574,10 @@ void MixPanel::showAnswer()
         return;
     }
     QStringList lines;
-    lines << QStringLiteral("Добавить: %1 (всего %2)").arg(mixText(a.added), groupedNumber(a.unitsAdded));
+    if (a.unitsAdded == 0)
+        lines << QStringLiteral("Цель уже достигнута: добавлять ничего не нужно");
+    else
+        lines << QStringLiteral("Добавить: %1 (всего %2)").arg(mixText(a.added), groupedNumber(a.unitsAdded));
     lines << QStringLiteral("Найм %1, содержание %2; «%3»: %4")
                  .arg(groupedNumber(a.hireCost), groupedNumber(a.upkeep), objective, groupedNumber(a.objective));
     lines << QStringLiteral("Битва: %1; %2")
