@@ -22,6 +22,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -88,14 +89,14 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     nameTabWidget(tabAnswers, QStringLiteral("Ответы"));
     layout->addWidget(tabAnswers, 1);
 
-    // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
-    // table, first on screen, comes first too, though the window opens on the question.
-    QWidget *order[] = {valuePanel->tblValue, question->cbReinforce, question->cbMeasured,     question->cbBound,
-                        question->sbPercent,  question->lstTypes,    question->btAll,          question->btNone,
-                        question->btSolve,    answersPanel->btApply, answersPanel->tblAnswers, mixPanel->cbObjective,
-                        mixPanel->sbTurns,    mixPanel->btFind,      mixPanel->btStop,         mixPanel->btApply,
-                        mixPanel->tabMix,     mixPanel->chCurve,     chartPanel->cbChart,      chartPanel->tabChart,
-                        chartPanel->tblPoints};
+    // The order in which a user asks: the question, the types, the search, the tabs, the answers, then the chart (or
+    // the mix); the value table, first on screen, comes first too, though the window opens on the question.
+    QWidget *order[] = {valuePanel->tblValue,  question->cbReinforce, question->cbMeasured,  question->cbBound,
+                        question->sbPercent,   question->lstTypes,    question->btAll,       question->btNone,
+                        question->btSolve,     tabAnswers->tabBar(),  answersPanel->btApply, answersPanel->tblAnswers,
+                        mixPanel->cbObjective, mixPanel->sbTurns,     mixPanel->btFind,      mixPanel->btStop,
+                        mixPanel->btApply,     mixPanel->tabMix,      mixPanel->chCurve,     chartPanel->cbChart,
+                        chartPanel->tabChart,  chartPanel->tblPoints};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     setFirstControl(question->cbReinforce);
