@@ -98,6 +98,7 @@ private Q_SLOTS:
     void findApplyUndoAndResultMeetsTheGoal();
     void unreachableSaysWhy();
     void stopLeavesAQualifiedAnswer();
+    void stopKeepsTheTradeOffSoFar();
     void aChangeDuringASearchCancelsIt();
     void applyRefusedAfterTheBattleChanged();
     void tabWalksTheQuestionInOrder();
@@ -256,6 +257,34 @@ void TestMixPanel::stopLeavesAQualifiedAnswer()
         QVERIFY(mix->btApply->isEnabled() == (answer->unitsAdded > 0));
     }
     QVERIFY(p.errors.isEmpty());
+}
+
+void TestMixPanel::stopKeepsTheTradeOffSoFar()
+{
+    Program p;
+    TfPlanner *planner = openMix(p, {4, 5, 9});
+    MixPanel *mix = planner->mixPanel;
+    mix->btFind->click();
+    QVERIFY(searchDone(mix));
+    QVERIFY(QTest::qWaitFor([mix] { return !mix->isCurveRunning(); }, 20000));
+    const std::size_t whole = mix->curve().size();
+    QVERIFY(whole > 3);
+
+    // The trade-off, slowed down, stopped after its first points: those stay, the last one marked as not proven.
+    slowDown(mix);
+    mix->btFind->click();
+    QVERIFY(searchDone(mix));
+    QVERIFY(mix->isCurveRunning());
+    QVERIFY(mix->btStop->isEnabled());
+    QTest::qWait(150);
+    QTest::mouseClick(mix->btStop, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([mix] { return !mix->isCurveRunning(); }, 20000));
+    QVERIFY(!mix->curve().empty());
+    QVERIFY(mix->curve().size() < whole);
+    QVERIFY(mix->curve().back().answer.stopped);
+    // The answer itself stays proven.
+    QCOMPARE(mix->answer()->state, MixAnswer::State::Optimal);
+    QVERIFY(mix->lblCertificate->text().startsWith(QStringLiteral("Оптимум доказан")));
 }
 
 void TestMixPanel::aChangeDuringASearchCancelsIt()

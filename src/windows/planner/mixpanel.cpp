@@ -608,9 +608,11 @@ void MixPanel::startCurve()
     m_current = run;
     const quint64 id = ++m_run;
     m_curveRunning = true;
+    // It can take seconds where the search took a fraction of one: "Стоп" keeps the points so far.
+    btStop->setEnabled(true);
+    drawCurve();
     MixOptions options = m_options;
     options.cancel = &run->cancel;
-    options.progress = nullptr;
     m_pool.start([this, run, id, input = m_answerInput, request = m_answerRequest, options] {
         std::vector<MixCurvePoint> curve;
         try {
@@ -628,6 +630,7 @@ void MixPanel::curveDone(quint64 run, const std::vector<MixCurvePoint> &curve)
     if (run != m_run)
         return;
     m_curveRunning = false;
+    btStop->setEnabled(false);
     m_current.reset();
     m_curve = curve;
     drawCurve();
@@ -664,9 +667,9 @@ void MixPanel::drawCurve()
         (p.answer.state == MixAnswer::State::Optimal ? provenDots : open)->append(p.percent, y);
     }
     if (!any) {
-        chart->setTitle(m_curve.empty() && m_answer && !m_curveRunning
-                            ? QStringLiteral("Нет точек: состав не найден или поиск остановлен")
-                            : QStringLiteral("Цена каждого уровня цели появится после поиска"));
+        chart->setTitle(m_curveRunning ? QStringLiteral("Считается цена каждого уровня цели…")
+                        : m_answer ? QStringLiteral("Нет точек: состав не найден или поиск остановлен")
+                                   : QStringLiteral("Цена каждого уровня цели появится после поиска"));
         chart->legend()->hide();
     } else {
         chart->addSeries(proven);

@@ -77,7 +77,7 @@ public:
 
     /// "Найти состав".
     void find();
-    /// "Стоп": the search returns what it has, with its certificate.
+    /// "Стоп": the search returns what it has, with its certificate; the trade-off keeps the points worked out.
     void stop();
     void btApplyClick();
 
