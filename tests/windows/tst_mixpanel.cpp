@@ -222,8 +222,11 @@ void TestMixPanel::unreachableSaysWhy()
     // A limit refuses what is not a count.
     QLineEdit *edit = mix->limitEdit(5);
     edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("-3x"));
-    QCOMPARE(edit->text(), QStringLiteral("3"));
+    QTest::keyClicks(edit, QStringLiteral("-3x 0,5"));
+    QCOMPARE(edit->text(), QStringLiteral("305"));
+    QCOMPARE(mix->request().types.front().limit, std::optional<std::int64_t>(305));
+    edit->clear();
+    QVERIFY(!mix->request().types.front().limit);
 }
 
 void TestMixPanel::stopLeavesAQualifiedAnswer()

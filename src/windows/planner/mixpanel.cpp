@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -19,6 +18,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScatterSeries>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -312,7 +312,8 @@ void MixPanel::rebuildLimits()
         auto *label = new QLabel(name + u':');
         auto *edit = new QLineEdit(m_typed[ordinal]);
         edit->setObjectName(QStringLiteral("leLimit%1").arg(ordinal));
-        edit->setValidator(new QIntValidator(0, 2147483647, edit));
+        // Digits only: a locale's digit groups would read as no number, and so as no limit.
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), edit));
         edit->setPlaceholderText(QStringLiteral("без предела"));
         edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")));
         label->setBuddy(edit);
