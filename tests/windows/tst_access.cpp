@@ -2,6 +2,7 @@
 #include "grid/gridfooter.h"
 #include "grid/gridview.h"
 #include "program.h"
+#include "windows/planner/mixpanel.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace orvane;
@@ -169,6 +171,11 @@ void TestAccess::everyControlNamed()
         planner->btSolveClick();
         QTRY_VERIFY(planner->isSettled());
         QVERIFY(!planner->answers().empty());
+        // And "Состав армии" shown, with a mix found, its limits and its chart.
+        planner->tabAnswers->setCurrentWidget(planner->mixPanel);
+        planner->mixPanel->find();
+        QTRY_VERIFY(!planner->mixPanel->isSearching() && !planner->mixPanel->isCurveRunning());
+        QVERIFY(planner->mixPanel->answer());
     } else {
         // With a condition set, so that the filter panel and its button are shown too.
         gridOf(w)->setFilter(0, {gridOf(w)->distinctValues(0).first()});

@@ -21,6 +21,7 @@
 #include <QRegularExpressionValidator>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -136,6 +137,20 @@ QCategoryAxis *axis(double low, double high, int parts, const QString &title, co
 
 } // namespace
 
+/// A line of the answer: hidden while it has nothing to say, so that a reader meets no empty text.
+void say(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+/// A scroll area's bars are named after what they scroll.
+void nameScrollBars(QScrollArea *area, const QString &what)
+{
+    nameControl(area->verticalScrollBar(), QStringLiteral("Прокрутка: %1").arg(what));
+    nameControl(area->horizontalScrollBar(), QStringLiteral("Прокрутка вбок: %1").arg(what));
+}
+
 void nameTabWidget(QTabWidget *tabs, const QString &pages)
 {
     if (auto *stack = tabs->findChild<QStackedWidget *>())
@@ -185,6 +200,7 @@ MixPanel::MixPanel(QWidget *parent)
     limits->setWidgetResizable(true);
     limits->setFrameShape(QFrame::NoFrame);
     limits->setFocusPolicy(Qt::NoFocus);
+    nameScrollBars(limits, QStringLiteral("пределы"));
 
     auto *ask = new QGridLayout;
     ask->setContentsMargins(0, 0, 0, 0);
@@ -216,16 +232,20 @@ MixPanel::MixPanel(QWidget *parent)
         answerLayout->addWidget(l);
     }
     answerLayout->addStretch(1);
+    say(lblProgress, {});
+    say(lblCertificate, {});
+    say(lblApplyNote, {});
     QFont bold = lblCertificate->font();
     bold.setBold(true);
     lblCertificate->setFont(bold);
-    lblResult->setText(QStringLiteral("Нажмите «Найти состав»: самый дешёвый состав из отмеченных типов, который "
-                                      "достигает цели вопроса"));
+    say(lblResult, QStringLiteral("Нажмите «Найти состав»: самый дешёвый состав из отмеченных типов, который "
+                                  "достигает цели вопроса"));
     auto *answerScroll = new QScrollArea;
     answerScroll->setWidget(answerPage);
     answerScroll->setWidgetResizable(true);
     answerScroll->setFrameShape(QFrame::NoFrame);
     answerScroll->setFocusPolicy(Qt::NoFocus);
+    nameScrollBars(answerScroll, QStringLiteral("ответ"));
     tabMix->addTab(answerScroll, QStringLiteral("Ответ"));
     chCurve->setRenderHint(QPainter::Antialiasing);
     chCurve->setFocusPolicy(Qt::StrongFocus);
@@ -384,9 +404,9 @@ void MixPanel::questionChanged()
         // What "Применить" last wrote stays said; otherwise the note says whether the answer is for this battle.
         const bool current = answerCurrent();
         if (!current && lblApplyNote->text().isEmpty())
-            lblApplyNote->setText(staleNote());
+            say(lblApplyNote, staleNote());
         else if (current && lblApplyNote->text() == staleNote())
-            lblApplyNote->clear();
+            say(lblApplyNote, {});
     }
     updateApply();
 }
@@ -431,13 +451,13 @@ void MixPanel::startSearch()
         input = m_battleSource();
         request = this->request();
     } catch (const Error &e) {
-        lblCertificate->setText(QStringLiteral("Не рассчитано"));
-        lblProgress->setText(groupDigits(e.message()));
+        say(lblCertificate, QStringLiteral("Не рассчитано"));
+        say(lblProgress, groupDigits(e.message()));
         return;
     }
     if (request.types.empty()) {
-        lblCertificate->setText(QStringLiteral("Не рассчитано"));
-        lblProgress->setText(QStringLiteral("Не отмечен ни один тип юнита: отметьте в вопросе, какими можно усилить"));
+        say(lblCertificate, QStringLiteral("Не рассчитано"));
+        say(lblProgress, QStringLiteral("Не отмечен ни один тип юнита: отметьте в вопросе, какими можно усилить"));
         return;
     }
     auto run = std::make_shared<Run>();
@@ -446,7 +466,7 @@ void MixPanel::startSearch()
     m_searching = true;
     ++m_searchesStarted;
     btStop->setEnabled(true);
-    lblProgress->setText(QStringLiteral("Идёт поиск…"));
+    say(lblProgress, QStringLiteral("Идёт поиск…"));
     updateApply();
 
     MixOptions options = m_options;
@@ -499,7 +519,7 @@ void MixPanel::showProgress(quint64 run, const MixProgress &p, const std::vector
         if (!mix.empty())
             text += QStringLiteral(": ") + mixText(mix);
     }
-    lblProgress->setText(text);
+    say(lblProgress, text);
 }
 
 QString MixPanel::mixText(const std::vector<std::int64_t> &added) const
@@ -524,13 +544,13 @@ void MixPanel::searchDone(quint64 run, const MixAnswer &answer, const QString &e
         return;
     m_searching = false;
     btStop->setEnabled(false);
-    lblProgress->clear();
-    lblApplyNote->clear();
+    say(lblProgress, {});
+    say(lblApplyNote, {});
     m_curve.clear();
     if (!error.isEmpty()) {
         m_answer.reset();
-        lblCertificate->setText(QStringLiteral("Не рассчитано"));
-        lblResult->setText(groupDigits(error));
+        say(lblCertificate, QStringLiteral("Не рассчитано"));
+        say(lblResult, groupDigits(error));
         drawCurve();
         updateApply();
         return;
@@ -569,9 +589,9 @@ void MixPanel::showAnswer()
         certificate = QStringLiteral("Недостижимо: %1").arg(groupDigits(a.reason));
         break;
     }
-    lblCertificate->setText(certificate);
+    say(lblCertificate, certificate);
     if (a.state != MixAnswer::State::Optimal && a.state != MixAnswer::State::BestFound) {
-        lblResult->clear();
+        say(lblResult, {});
         return;
     }
     QStringList lines;
@@ -600,7 +620,7 @@ void MixPanel::showAnswer()
             lines << QStringLiteral("Ни один состав не дешевле лучшего ответа одним типом («%1»: %2)")
                          .arg(single, groupedNumber(best));
     }
-    lblResult->setText(lines.join(u'\n'));
+    say(lblResult, lines.join(u'\n'));
 }
 
 void MixPanel::startCurve()
@@ -727,7 +747,7 @@ void MixPanel::btApplyClick()
     updateApply();
     if (!btApply->isEnabled()) {
         if (m_answer && !answerCurrent())
-            lblApplyNote->setText(staleNote());
+            say(lblApplyNote, staleNote());
         return;
     }
     MixApplication application{m_answerInput, m_answerRequest.reinforce, {}, {}};
@@ -739,9 +759,9 @@ void MixPanel::btApplyClick()
     }
     const QString what = mixText(m_answer->added);
     Q_EMIT applyRequested(application);
-    lblApplyNote->setText(QStringLiteral("Внесено в калькулятор: %1. Нажмите «Результат» в калькуляторе, чтобы "
-                                         "записать потери; Ctrl+Z там отменяет весь состав")
-                              .arg(what));
+    say(lblApplyNote, QStringLiteral("Внесено в калькулятор: %1. Нажмите «Результат» в калькуляторе, чтобы "
+                                     "записать потери; Ctrl+Z там отменяет весь состав")
+                          .arg(what));
     updateApply();
 }
 
