@@ -467,6 +467,13 @@ void MixPanel::startSearch()
     ++m_searchesStarted;
     btStop->setEnabled(true);
     say(lblProgress, QStringLiteral("Идёт поиск…"));
+    // What was shown is for another search: only the progress, qualified by its bound, stands meanwhile.
+    say(lblCertificate, {});
+    say(lblResult, {});
+    say(lblApplyNote, {});
+    m_answer.reset();
+    m_curve.clear();
+    drawCurve();
     updateApply();
 
     MixOptions options = m_options;
@@ -617,7 +624,10 @@ void MixPanel::showAnswer()
                               percentText(100.0 * double(best - a.objective) / double(best)), single,
                               groupedNumber(best));
         else
-            lines << QStringLiteral("Ни один состав не дешевле лучшего ответа одним типом («%1»: %2)")
+            // Only a proven optimum says that no mix at all beats the single type.
+            lines << (a.state == MixAnswer::State::Optimal
+                          ? QStringLiteral("Ни один состав не дешевле лучшего ответа одним типом («%1»: %2)")
+                          : QStringLiteral("Найденный состав не дешевле лучшего ответа одним типом («%1»: %2)"))
                          .arg(single, groupedNumber(best));
     }
     say(lblResult, lines.join(u'\n'));
