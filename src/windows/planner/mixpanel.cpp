@@ -337,6 +337,9 @@ void MixPanel::rebuildLimits()
         edit->setPlaceholderText(QStringLiteral("без предела"));
         edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")));
         label->setBuddy(edit);
+        // Made after the window gave its widgets their style (the focus ring that can be seen): they take it too.
+        label->setStyle(style());
+        edit->setStyle(style());
         nameControl(edit, QStringLiteral("Есть не более: %1").arg(name));
         m_limitsGrid->addWidget(label, row, 0);
         m_limitsGrid->addWidget(edit, row, 1);
