@@ -295,6 +295,8 @@ void TestMixPanel::aChangeDuringASearchCancelsIt()
     Program p;
     TfPlanner *planner = openMix(p, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     MixPanel *mix = planner->mixPanel;
+    // A search of some hundreds of boxes, slowed down: it is still running when the change comes.
+    mix->cbObjective->setCurrentIndex(int(MixObjective::UnitsAdded));
     slowDown(mix);
     mix->btFind->click();
     QVERIFY(
