@@ -302,6 +302,10 @@ void TestMixPanel::aChangeDuringASearchCancelsIt()
     QVERIFY(
         QTest::qWaitFor([mix] { return mix->lblProgress->text().contains(QStringLiteral("нижняя граница")); }, 10000));
     QCOMPARE(mix->searchesStarted(), 1);
+    // "Результат" writes only what the search does not read: it runs on.
+    p.app->fBattle->btCalcClick();
+    QCOMPARE(mix->searchesCancelled(), 0);
+    QVERIFY(mix->isSearching());
     // A count typed: the search for the old battle stops, one for the new starts, and its answer is for it.
     setCount(p.app->fBattle->mdMain, 2, QStringLiteral("AMOUNT_D"), 90);
     QCOMPARE(mix->searchesCancelled(), 1);

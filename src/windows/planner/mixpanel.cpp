@@ -391,7 +391,16 @@ void MixPanel::inputChanged()
 
 void MixPanel::questionChanged()
 {
+    bool asked = false;
     if (m_searching || m_curveRunning) {
+        // A change of what the search does not read ("Результат" writing losses, say) leaves it running.
+        try {
+            asked = m_battleSource && sameBattle(m_battleSource(), m_runInput) && sameRequest(request(), m_runRequest);
+        } catch (const Error &) {
+            asked = false;
+        }
+    }
+    if ((m_searching || m_curveRunning) && !asked) {
         const bool wasSearching = m_searching;
         cancelRuns();
         // The player asked for a mix: they get one for the battle and the question as they are now.
@@ -466,6 +475,8 @@ void MixPanel::startSearch()
     auto run = std::make_shared<Run>();
     m_current = run;
     const quint64 id = ++m_run;
+    m_runInput = input;
+    m_runRequest = request;
     m_searching = true;
     ++m_searchesStarted;
     btStop->setEnabled(true);
@@ -641,6 +652,8 @@ void MixPanel::startCurve()
     auto run = std::make_shared<Run>();
     m_current = run;
     const quint64 id = ++m_run;
+    m_runInput = m_answerInput;
+    m_runRequest = m_answerRequest;
     m_curveRunning = true;
     // It can take seconds where the search took a fraction of one: "Стоп" keeps the points so far.
     btStop->setEnabled(true);

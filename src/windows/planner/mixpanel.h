@@ -137,6 +137,8 @@ private:
     QTimer m_restart;  ///< a search cancelled by a change starts again once the change is complete
     quint64 m_run = 0; ///< the search or curve whose results are taken; older ones are dropped
     std::shared_ptr<Run> m_current;
+    BattleInput m_runInput; ///< what the running search or trade-off was asked
+    MixRequest m_runRequest;
     bool m_searching = false;
     bool m_curveRunning = false;
     int m_searchesStarted = 0;
