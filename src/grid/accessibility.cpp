@@ -33,8 +33,10 @@ void nameTabs(QTabWidget *tabs, const QString &pages)
         nameControl(stack, pages);
     const QList<QToolButton *> scroll = tabs->tabBar()->findChildren<QToolButton *>();
     for (int i = 0; i < scroll.size(); ++i)
-        scroll[i]->setAccessibleName(i == 0 ? QStringLiteral("Прокрутить вкладки влево")
-                                            : QStringLiteral("Прокрутить вкладки вправо"));
+        scroll[i]->setAccessibleName(i == 0 ? QStringLiteral("Прокрутить вкладки назад")
+                                            : QStringLiteral("Прокрутить вкладки вперёд"));
+    // Tabs that do not fit take more lines rather than scroll behind buttons that are easy to miss.
+    tabs->tabBar()->setUsesScrollButtons(false);
 }
 
 void nameIconControl(QWidget *control, const QString &hint)

@@ -31,7 +31,7 @@ void nameControl(QWidget *control, const QString &name, const QString &descripti
 /// An icon-only control: its hint is both its tooltip and its accessible name.
 void nameIconControl(QWidget *control, const QString &hint);
 /// A tab widget: `pages` names the stack of its pages, and the tab bar's scroll buttons, which the toolkit names in
-/// English and a reader meets even while they are hidden, get Russian names.
+/// English and a reader meets even while they are hidden, get Russian names; the bar does without them.
 void nameTabs(QTabWidget *tabs, const QString &pages);
 
 /// Registers the accessible objects of the grid's painted parts; the grid calls it, and calling it again

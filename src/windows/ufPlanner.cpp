@@ -9,6 +9,7 @@
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
 #include "windows/planner/focusstyle.h"
+#include "windows/planner/mixpanel.h"
 #include "windows/planner/plannertable.h"
 #include "windows/planner/questionpanel.h"
 #include "windows/planner/valuepanel.h"
@@ -16,6 +17,7 @@
 #include "windows/ufMain.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -64,13 +66,13 @@ QString sideObject(Side side)
 
 TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     : TfSimple(main, QStringLiteral("Планировщик"), QSize(934, 570)), valuePanel(new ValuePanel),
-      question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel),
-      wavesPanel(new WavesPanel(this)), tabPages(new QTabWidget), m_battleWindow(battleWindow),
+      question(new QuestionPanel), answersPanel(new AnswersPanel), chartPanel(new ChartPanel), mixPanel(new MixPanel),
+      wavesPanel(new WavesPanel(this)), tabAnswers(new QTabWidget), m_battleWindow(battleWindow),
       m_battle(battleWindow->battle)
 {
     // Sizes worked out from the font are right from the start: the window takes the workspace's font only later.
     setFont(main->font());
-    // The answers and the chart share the height; each keeps what it needs to be read.
+    // Extra height goes to the answers first and the chart second (in the first tab).
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(4);
@@ -78,35 +80,37 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(valuePanel);
     layout->addWidget(question);
-    // What the question leads to, a page each, so that each has the window's height: the answers with their chart,
-    // and the waves.
-    auto *answersPage = new QWidget;
-    auto *answersLayout = new QVBoxLayout(answersPage);
-    answersLayout->setContentsMargins(0, 4, 0, 0);
-    answersLayout->setSpacing(4);
-    answersLayout->addWidget(answersPanel, 1);
-    answersLayout->addWidget(chartPanel, 1);
-    tabPages->addTab(answersPage, QStringLiteral("Ответы и график"));
+    // The answers for one type at a time (with their chart), the cheapest mix and the waves share the room below the
+    // question, a page each.
+    auto *single = new QWidget;
+    auto *singleLayout = new QVBoxLayout(single);
+    singleLayout->setContentsMargins(0, 0, 0, 0);
+    singleLayout->setSpacing(0);
+    singleLayout->addWidget(answersPanel, 3);
+    singleLayout->addWidget(chartPanel, 2);
+    tabAnswers->addTab(single, QStringLiteral("Один тип"));
+    tabAnswers->addTab(mixPanel, QStringLiteral("Состав армии"));
     // The waves page holds two tables and a chart: it scrolls rather than make the whole window taller.
-    auto *wavesPage = new QScrollArea;
-    wavesPage->setWidget(wavesPanel);
-    wavesPage->setWidgetResizable(true);
-    wavesPage->setFrameShape(QFrame::NoFrame);
-    tabPages->addTab(wavesPage, QStringLiteral("Волны"));
-    tabPages->tabBar()->setUsesScrollButtons(false);
-    nameTabs(tabPages, QStringLiteral("Ответы и волны"));
-    layout->addWidget(tabPages, 1);
+    auto *wavesScroll = new QScrollArea;
+    wavesScroll->setWidget(wavesPanel);
+    wavesScroll->setWidgetResizable(true);
+    wavesScroll->setFrameShape(QFrame::NoFrame);
+    tabAnswers->addTab(wavesScroll, QStringLiteral("Волны"));
+    // Tabs at the side take width, which the window has to spare, and leave its height to the panels.
+    tabAnswers->setTabPosition(QTabWidget::West);
+    tabAnswers->setDocumentMode(true);
+    nameTabs(tabAnswers, QStringLiteral("Ответы"));
+    layout->addWidget(tabAnswers, 1);
 
-    // The order in which a user asks: the question, the types, the search, the answers, then the chart; the value
-    // table, first on screen, comes first too, though the window opens on the question.
-    QWidget *order[] = {valuePanel->tblValue,  question->cbReinforce,
-                        question->cbMeasured,  question->cbBound,
-                        question->sbPercent,   question->lstTypes,
-                        question->btAll,       question->btNone,
-                        question->btSolve,     tabPages,
-                        answersPanel->btApply, answersPanel->tblAnswers,
-                        chartPanel->cbChart,   chartPanel->tabChart,
-                        chartPanel->tblPoints};
+    // The order in which a user asks: the question, the types, the search, the tabs, the answers, then the chart (or
+    // the mix, or the waves); the value table, first on screen, comes first too, though the window opens on the
+    // question.
+    QWidget *order[] = {valuePanel->tblValue,  question->cbReinforce, question->cbMeasured,  question->cbBound,
+                        question->sbPercent,   question->lstTypes,    question->btAll,       question->btNone,
+                        question->btSolve,     tabAnswers->tabBar(),  answersPanel->btApply, answersPanel->tblAnswers,
+                        mixPanel->cbObjective, mixPanel->sbTurns,     mixPanel->btFind,      mixPanel->btStop,
+                        mixPanel->btApply,     mixPanel->tabMix,      mixPanel->chCurve,     chartPanel->cbChart,
+                        chartPanel->tabChart,  chartPanel->tblPoints};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     setFirstControl(question->cbReinforce);
@@ -124,11 +128,11 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     connect(&m_coalesce, &QTimer::timeout, this, [this] {
         startSolve(false);
         // The chain is a resolution per wave: followed live while its page is shown, and when it is opened.
-        if (tabPages->currentIndex() == 1)
+        if (tabAnswers->currentIndex() == wavesPage)
             wavesPanel->refresh();
     });
-    connect(tabPages, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 1)
+    connect(tabAnswers, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == wavesPage)
             wavesPanel->refresh();
     });
     connect(&m_busyNote, &QTimer::timeout, this, [this] { answersPanel->setBusy(true); });
@@ -147,6 +151,8 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
             [this](const std::vector<std::int64_t> &attack, const std::vector<std::int64_t> &defence) {
                 guarded([&] { m_battle.recordStep([&] { WavesPanel::writeSurvivors(m_battle, attack, defence); }); });
             });
+    connect(question, &QuestionPanel::changed, mixPanel, &MixPanel::inputChanged);
+    connect(mixPanel, &MixPanel::applyRequested, this, &TfPlanner::applyMix);
 
     // Live: every change the sheet or the unit table shows (a count typed, a swap, a reset, a result, an edit of a
     // unit type).
@@ -155,6 +161,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
         m_refresh.start();
         scheduleSolve();
         wavesPanel->inputChanged();
+        mixPanel->inputChanged();
     };
     for (MemTable *table : {&m_battle.mdMain, m_battle.unitTable()}) {
         if (!table)
@@ -167,6 +174,7 @@ TfPlanner::TfPlanner(TfMain *main, TfBattle *battleWindow)
     // An editor opened in the calculator holds a value the planner cannot see yet: say so while it is open.
     connect(qApp, &QApplication::focusChanged, this, &TfPlanner::updateNote);
     RefreshValue();
+    mixPanel->setSources([this] { return m_battle.PeekInput(); }, [this] { return question->request(); });
     startSolve(true);
 }
 
@@ -461,6 +469,31 @@ PlanRequest TfPlanner::wavesQuestion() const
     return question->request();
 }
 
+void TfPlanner::applyMix(const MixApplication &mix)
+{
+    guarded([this, &mix] {
+        if (!sameInput(mix.input, m_battle.PeekInput()))
+            return;
+        MemTable &sheet = m_battle.mdMain;
+        const int rUnit = sheet.requireField(QStringLiteral("R_UNIT"));
+        const QString amount = mix.reinforce == Side::Attack ? QStringLiteral("AMOUNT_A") : QStringLiteral("AMOUNT_D");
+        // Each count as typing it would (its sums follow), and the whole mix one step for Ctrl+Z.
+        m_battle.recordStep([&] {
+            for (std::size_t i = 0; i < mix.ordinals.size(); ++i) {
+                for (int r = 0; r < sheet.rowCount(); ++r) {
+                    if (sheet.shownValue(r, rUnit).toLongLong() != mix.ordinals[i])
+                        continue;
+                    sheet.moveTo(r);
+                    sheet.setInteger(amount, mix.counts[i]);
+                    sheet.post();
+                }
+            }
+        });
+        if (QTableView *grid = m_battleWindow->GridTV)
+            grid->scrollTo(grid->currentIndex());
+    });
+}
+
 void TfPlanner::placeBeside(const QWidget *calculator)
 {
     // The planner is read beside the calculator: its answers go into the calculator's rows, and "Результат" is
@@ -469,6 +502,10 @@ void TfPlanner::placeBeside(const QWidget *calculator)
     // than the height it needs beyond a strip at the top, leaving the calculator's title bar and column headers (and
     // on a taller workspace its first rows) in view above it, since the calculator's menu command puts it at the
     // top; a click there brings it forward.
+    // The tab pages' least size was taken at the width they had before the window was first laid out, where the
+    // answers' lines wrap more: work it out again at the window's own width.
+    client()->layout()->invalidate();
+    client()->layout()->activate();
     const QSize area = mainWindow()->workspace()->size();
     const QSize least = client()->minimumSizeHint().grownBy(contentsMargins()).expandedTo(minimumSizeHint());
     const QSize want = size();

@@ -19,10 +19,12 @@ namespace orvane {
 class AnswersPanel;
 class BattleSheet;
 class ChartPanel;
+class MixPanel;
 class QuestionPanel;
 class TfBattle;
 class ValuePanel;
 struct ChartSubject;
+struct MixApplication;
 
 /// The army planner: what the battle on the calculator's sheet costs each side, and the fewest units of each
 /// chosen type that make it reach a goal, with a chart of how the losses run as that type is added. It composes
@@ -42,15 +44,19 @@ public:
     QuestionPanel *question;
     AnswersPanel *answersPanel;
     ChartPanel *chartPanel;
-    WavesPanel *wavesPanel;
-    /// The pages under the question: the answers with their chart, and the waves; each takes the whole height.
-    QTabWidget *tabPages;
+    MixPanel *mixPanel;     ///< "Состав армии", a page beside the answers
+    WavesPanel *wavesPanel; ///< "Волны", the third page
+    /// The pages under the question ("Один тип", "Состав армии", "Волны"); each takes the whole height.
+    QTabWidget *tabAnswers;
+    static constexpr int wavesPage = 2;
 
     /// Works the value panel out afresh from what the sheet and the unit table show.
     void RefreshValue();
     /// Works the answers out now, without waiting for a change.
     void btSolveClick();
     void btApplyClick();
+    /// Writes a mix from "Состав армии" into the sheet as one undo step, if the battle is still the one it is for.
+    void applyMix(const MixApplication &mix);
 
     const BattleValue &value() const { return m_value; }
     /// The answers shown, for the battle and question they were worked out for.

@@ -29,7 +29,7 @@ sleep 0.8
 # Tab past the question, the types and their "Все" / "Ни одного" to "Подобрать".
 keys Tab Tab Tab Tab Tab Tab Tab Return
 sleep 0.5
-# On past the pages' tabs ("Ответы и график", "Волны"), "Применить", the answers and the chart's measure to the chart's
+# On past the side tabs ("Один тип", "Состав армии", "Волны"), "Применить", the answers and the chart's measure to the chart's
 # tabs: Ctrl+Tab shows "Точки" and Ctrl+Shift+Tab "График" again; then back to "Применить".
 keys Tab Tab Tab Tab Tab ctrl+Tab
 sleep 0.2

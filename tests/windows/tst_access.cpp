@@ -2,6 +2,7 @@
 #include "grid/gridfooter.h"
 #include "grid/gridview.h"
 #include "program.h"
+#include "windows/planner/mixpanel.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace orvane;
@@ -170,6 +172,11 @@ void TestAccess::everyControlNamed()
         planner->btSolveClick();
         QTRY_VERIFY(planner->isSettled());
         QVERIFY(!planner->answers().empty());
+        // And "Состав армии" shown, with a mix found, its limits and its chart.
+        planner->tabAnswers->setCurrentWidget(planner->mixPanel);
+        planner->mixPanel->find();
+        QTRY_VERIFY(!planner->mixPanel->isSearching() && !planner->mixPanel->isCurveRunning());
+        QVERIFY(planner->mixPanel->answer());
     } else {
         // With a condition set, so that the filter panel and its button are shown too.
         gridOf(w)->setFilter(0, {gridOf(w)->distinctValues(0).first()});
@@ -224,6 +231,9 @@ void TestAccess::plannerControlsSayWhatTheyAsk_data()
     QTest::newRow("percent") << u"sbPercent"_qs << u"Процент цели"_qs;
     QTest::newRow("types") << u"lstTypes"_qs << u"Типы юнитов:"_qs;
     QTest::newRow("chart") << u"cbChart"_qs << u"График:"_qs;
+    QTest::newRow("mix objective") << u"cbObjective"_qs << u"Что сберечь:"_qs;
+    QTest::newRow("mix turns") << u"sbTurns"_qs << u"T, ходов:"_qs;
+    QTest::newRow("mix limit") << u"leLimit2"_qs << u"Копейщик:"_qs;
 }
 
 void TestAccess::plannerControlsSayWhatTheyAsk()

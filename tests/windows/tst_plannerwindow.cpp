@@ -593,7 +593,7 @@ void TestPlannerWindow::wavesPageCarriesSurvivorsBackAsOneStep()
     battle.clearUndo();
     const BattleInput before = battle.PeekInput();
 
-    planner->tabPages->setCurrentIndex(1);
+    planner->tabAnswers->setCurrentIndex(TfPlanner::wavesPage);
     WavesPanel *waves = planner->wavesPanel;
     QVERIFY(waves->isVisible());
     waves->chGoal->setChecked(false);

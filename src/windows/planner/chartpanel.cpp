@@ -82,7 +82,6 @@ ChartPanel::ChartPanel(QWidget *parent)
     tabChart->addTab(tblPoints, QStringLiteral("Точки"));
     tabChart->setObjectName(QStringLiteral("tabChart"));
     nameTabs(tabChart, QStringLiteral("График и его точки"));
-    tabChart->tabBar()->setUsesScrollButtons(false);
 
     // What the chart shows and its measure sit in the tab bar's corner: they take no line of their own from the plot.
     auto *measure = new QLabel(QStringLiteral("График:"));

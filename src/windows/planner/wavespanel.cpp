@@ -445,16 +445,16 @@ void WavesPanel::showChart()
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(font());
     chart->setMargins(QMargins(4, 4, 4, 4));
-    const auto series = [&](const QString &name) {
+    const auto newSeries = [&](const QString &name) {
         auto *s = new QLineSeries;
         s->setName(name);
         chart->addSeries(s);
         return s;
     };
-    QLineSeries *leftA = series(QStringLiteral("Осталось юнитов атаки"));
-    QLineSeries *leftD = series(QStringLiteral("Осталось юнитов защиты"));
-    QLineSeries *hireA = series(QStringLiteral("Потери найма атаки, всего"));
-    QLineSeries *hireD = series(QStringLiteral("Потери найма защиты, всего"));
+    QLineSeries *leftA = newSeries(QStringLiteral("Осталось юнитов атаки"));
+    QLineSeries *leftD = newSeries(QStringLiteral("Осталось юнитов защиты"));
+    QLineSeries *hireA = newSeries(QStringLiteral("Потери найма атаки, всего"));
+    QLineSeries *hireD = newSeries(QStringLiteral("Потери найма защиты, всего"));
     double most = 1;
     double mostHire = 1;
     // Each series takes its points at once: a point appended one by one redraws the whole line every time. A long
