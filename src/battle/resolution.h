@@ -22,10 +22,13 @@ struct BattleInput
         std::int64_t upk = 0;       ///< upkeep of one unit in the unit table; the resolution ignores it
         std::int64_t sheetCost = 0; ///< the sheet row's copy of the hire cost, which its sums use
         std::int64_t sheetUpk = 0;  ///< the sheet row's copy of the upkeep, which its sums use
+        bool operator==(const Unit &) const = default;
     };
     std::vector<Unit> units;
     /// Ordinals of the sheet rows in the sheet's stored order; the bonus terms are added in this order.
     std::vector<int> sheetOrder;
+    /// Every value the same: what was worked out for one input still holds for the other.
+    bool operator==(const BattleInput &) const = default;
 };
 
 /// The named quantities of one resolution, each a double as assigned.

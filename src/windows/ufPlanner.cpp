@@ -36,21 +36,6 @@ namespace orvane {
 
 namespace {
 
-bool sameInput(const BattleInput &a, const BattleInput &b)
-{
-    if (a.sheetOrder != b.sheetOrder || a.units.size() != b.units.size())
-        return false;
-    for (std::size_t i = 0; i < a.units.size(); ++i) {
-        const BattleInput::Unit &x = a.units[i];
-        const BattleInput::Unit &y = b.units[i];
-        if (x.name != y.name || x.att != y.att || x.def != y.def || x.bonus != y.bonus || x.amountA != y.amountA ||
-            x.amountD != y.amountD || x.cost != y.cost || x.upk != y.upk || x.sheetCost != y.sheetCost ||
-            x.sheetUpk != y.sheetUpk)
-            return false;
-    }
-    return true;
-}
-
 bool sameRequest(const PlanRequest &a, const PlanRequest &b)
 {
     return a.reinforce == b.reinforce && a.goal.measured == b.goal.measured && a.goal.bound == b.goal.bound &&
@@ -276,7 +261,7 @@ void TfPlanner::startSolve(bool force)
         showChart();
         return;
     }
-    if (!force && m_haveAnswers && sameInput(input, m_solvedInput) && sameRequest(request, m_solvedRequest)) {
+    if (!force && m_haveAnswers && input == m_solvedInput && sameRequest(request, m_solvedRequest)) {
         answersPanel->setBusy(false);
         updateApply();
         return;
@@ -324,7 +309,7 @@ void TfPlanner::solveFinished()
     if (!current) {
         // Changes came in while it ran; the result stands only if they left the battle and the question as they were.
         try {
-            current = sameInput(result.input, m_battle.PeekInput()) && sameRequest(result.request, question->request());
+            current = result.input == m_battle.PeekInput() && sameRequest(result.request, question->request());
         } catch (const Error &) {
             current = false;
         }
@@ -374,7 +359,7 @@ bool TfPlanner::answersCurrent() const
     if (!m_haveAnswers || !isSettled())
         return false;
     try {
-        return sameInput(m_battle.PeekInput(), m_solvedInput) && sameRequest(question->request(), m_solvedRequest);
+        return m_battle.PeekInput() == m_solvedInput && sameRequest(question->request(), m_solvedRequest);
     } catch (const Error &) {
         return false;
     }
@@ -398,7 +383,7 @@ void TfPlanner::showChart()
     }
     // After "Применить" the goal is met and no answer is left to choose: the chart keeps what went in, on the battle
     // as it was before, for as long as the battle stays as applied.
-    if (m_applied && m_haveAnswers && sameInput(m_appliedInput, m_solvedInput)) {
+    if (m_applied && m_haveAnswers && m_appliedInput == m_solvedInput) {
         chartPanel->showSubject(*m_applied);
         return;
     }
@@ -472,7 +457,7 @@ PlanRequest TfPlanner::wavesQuestion() const
 void TfPlanner::applyMix(const MixApplication &mix)
 {
     guarded([this, &mix] {
-        if (!sameInput(mix.input, m_battle.PeekInput()))
+        if (!(mix.input == m_battle.PeekInput()))
             return;
         MemTable &sheet = m_battle.mdMain;
         const int rUnit = sheet.requireField(QStringLiteral("R_UNIT"));

@@ -39,8 +39,8 @@ public:
     QComboBox *cbChart; ///< percent or hire value lost
     QTabWidget *tabChart;
     QChartView *chChart;
-    PlannerTable *tblPoints;
     QLabel *lblTitle; ///< what the chart shows: the type, the side and the goal, or what was applied
+    PlannerTable *tblPoints;
 
     /// Charts `subject`; the points table gets the answer's own row, highlighted and scrolled to.
     void showSubject(const ChartSubject &subject);

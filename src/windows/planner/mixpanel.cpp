@@ -42,21 +42,6 @@ struct MixPanel::Run
 
 namespace {
 
-bool sameBattle(const BattleInput &a, const BattleInput &b)
-{
-    if (a.sheetOrder != b.sheetOrder || a.units.size() != b.units.size())
-        return false;
-    for (std::size_t i = 0; i < a.units.size(); ++i) {
-        const BattleInput::Unit &x = a.units[i];
-        const BattleInput::Unit &y = b.units[i];
-        if (x.name != y.name || x.att != y.att || x.def != y.def || x.bonus != y.bonus || x.amountA != y.amountA ||
-            x.amountD != y.amountD || x.cost != y.cost || x.upk != y.upk || x.sheetCost != y.sheetCost ||
-            x.sheetUpk != y.sheetUpk)
-            return false;
-    }
-    return true;
-}
-
 bool sameRequest(const MixRequest &a, const MixRequest &b)
 {
     if (a.reinforce != b.reinforce || a.goal.measured != b.goal.measured || a.goal.bound != b.goal.bound ||
@@ -384,7 +369,7 @@ void MixPanel::questionChanged()
     if (m_searching || m_curveRunning) {
         // A change of what the search does not read ("Результат" writing losses, say) leaves it running.
         try {
-            asked = m_battleSource && sameBattle(m_battleSource(), m_runInput) && sameRequest(request(), m_runRequest);
+            asked = m_battleSource && m_battleSource() == m_runInput && sameRequest(request(), m_runRequest);
         } catch (const Error &) {
             asked = false;
         }
@@ -743,7 +728,7 @@ bool MixPanel::answerCurrent() const
     if (!m_answer || isSearching() || !m_battleSource)
         return false;
     try {
-        return sameBattle(m_battleSource(), m_answerInput) && sameRequest(request(), m_answerRequest);
+        return m_battleSource() == m_answerInput && sameRequest(request(), m_answerRequest);
     } catch (const Error &) {
         return false;
     }

@@ -90,21 +90,6 @@ void setCell(QTableWidget *table, int row, int column, const QString &text, bool
     table->setItem(row, column, item);
 }
 
-/// The same battle for the resolution: counts, unit values and the sheet's order.
-bool sameBattle(const BattleInput &a, const BattleInput &b)
-{
-    if (a.sheetOrder != b.sheetOrder || a.units.size() != b.units.size())
-        return false;
-    for (std::size_t i = 0; i < a.units.size(); ++i) {
-        const BattleInput::Unit &x = a.units[i];
-        const BattleInput::Unit &y = b.units[i];
-        if (x.att != y.att || x.def != y.def || x.bonus != y.bonus || x.amountA != y.amountA ||
-            x.amountD != y.amountD || x.cost != y.cost)
-            return false;
-    }
-    return true;
-}
-
 QLabel *buddyLabel(const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text);
@@ -544,7 +529,7 @@ void WavesPanel::btSurvivorsClick()
         const int row = chosenRow();
         if (row < 0)
             throw Error(QStringLiteral("Не выбрана волна: сначала нажмите «Рассчитать волны»"));
-        if (!sameBattle(m_source->wavesBattle(), m_chainInput))
+        if (m_source->wavesBattle() != m_chainInput)
             throw Error(QStringLiteral("Битва изменилась после расчёта волн: нажмите «Рассчитать волны» ещё раз"));
         const WaveRow &r = m_chain.rows[std::size_t(row)];
         Q_EMIT survivorsChosen(r.leftA, r.leftD);
