@@ -5,6 +5,7 @@
 #include "grid/grid.h"
 #include "grid/gridmodel.h"
 #include "grid/gridview.h"
+#include "memtable/memtable.h"
 #include "windows/ufMain.h"
 
 #include <QApplication>
@@ -59,6 +60,46 @@ inline void typeInto(orvane::Grid *grid, int row, int column, const QString &tex
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+/// The calculator's columns, by their place in its grid.
+enum BattleColumn
+{
+    Unit,
+    AmountA,
+    LostA,
+    RestA,
+    AmountD,
+    LostD,
+    RestD,
+    SumCostA,
+    SumCostD,
+    SumUpkA,
+    SumUpkD
+};
+
+/// Sets a count on the sheet row of a unit ordinal as code would, committing it.
+inline void setCount(MemTable &sheet, int ordinal, const QString &field, qint64 count)
+{
+    for (int row = 0; row < sheet.rowCount(); ++row) {
+        sheet.moveTo(row);
+        if (sheet.asInteger(QStringLiteral("R_UNIT")) == ordinal) {
+            sheet.setInteger(field, count);
+            sheet.post();
+            return;
+        }
+    }
+    QFAIL("no such row");
+}
+
+/// What the sheet row of a unit ordinal shows in a field, or -1 without such a row.
+inline qint64 fieldOf(const MemTable &sheet, int ordinal, const QString &field)
+{
+    for (int row = 0; row < sheet.rowCount(); ++row) {
+        if (sheet.shownValue(row, sheet.requireField(QStringLiteral("R_UNIT"))).toLongLong() == ordinal)
+            return sheet.shownValue(row, sheet.requireField(field)).toLongLong();
+    }
+    return -1;
 }
 
 /// What the grid shows in a cell, by view row.

@@ -20,18 +20,12 @@
 #include <functional>
 
 using namespace orvane;
+using enum orvane::test::BattleColumn;
 using orvane::test::Program;
 using orvane::test::shown;
 using orvane::test::typeInto;
 
 namespace {
-
-enum BattleColumn
-{
-    AmountA = 1,
-    LostA = 2,
-    AmountD = 4,
-};
 
 /// Once the error box is up, runs `whileOpen` (as a screen reader's action or any other code would, past the
 /// box's modality), lets the event loop turn, then closes the box with Enter as a user does.

@@ -18,31 +18,11 @@
 #include <QThread>
 
 using namespace orvane;
+using orvane::test::fieldOf;
 using orvane::test::Program;
+using orvane::test::setCount;
 
 namespace {
-
-void setCount(MemTable &sheet, int ordinal, const QString &field, qint64 count)
-{
-    for (int row = 0; row < sheet.rowCount(); ++row) {
-        sheet.moveTo(row);
-        if (sheet.asInteger(QStringLiteral("R_UNIT")) == ordinal) {
-            sheet.setInteger(field, count);
-            sheet.post();
-            return;
-        }
-    }
-    QFAIL("no such row");
-}
-
-qint64 fieldOf(MemTable &sheet, int ordinal, const QString &field)
-{
-    for (int row = 0; row < sheet.rowCount(); ++row) {
-        if (sheet.shownValue(row, sheet.requireField(QStringLiteral("R_UNIT"))).toLongLong() == ordinal)
-            return sheet.shownValue(row, sheet.requireField(field)).toLongLong();
-    }
-    return -1;
-}
 
 /// The planner open on 50 "Кирасир" and 120 "Мечник" against 100 "Копейщик" and 40 "Латник", the mix tab shown,
 /// the types of `ordinals` allowed.

@@ -32,32 +32,11 @@
 #include <QXYSeries>
 
 using namespace orvane;
+using orvane::test::fieldOf;
 using orvane::test::Program;
+using orvane::test::setCount;
 
 namespace {
-
-/// Sets a count on the row of a unit ordinal as code would, committing it.
-void setCount(MemTable &sheet, int ordinal, const QString &field, qint64 count)
-{
-    for (int row = 0; row < sheet.rowCount(); ++row) {
-        sheet.moveTo(row);
-        if (sheet.asInteger(QStringLiteral("R_UNIT")) == ordinal) {
-            sheet.setInteger(field, count);
-            sheet.post();
-            return;
-        }
-    }
-    QFAIL("no such row");
-}
-
-qint64 fieldOf(MemTable &sheet, int ordinal, const QString &field)
-{
-    for (int row = 0; row < sheet.rowCount(); ++row) {
-        if (sheet.shownValue(row, sheet.requireField(QStringLiteral("R_UNIT"))).toLongLong() == ordinal)
-            return sheet.shownValue(row, sheet.requireField(field)).toLongLong();
-    }
-    return -1;
-}
 
 TfPlanner *openPlanner(Program &p)
 {

@@ -28,23 +28,12 @@
 #include <QUrl>
 
 using namespace orvane;
+using enum orvane::test::BattleColumn;
 using orvane::test::Program;
 using orvane::test::shown;
 using orvane::test::typeInto;
 
 namespace {
-
-enum BattleColumn
-{
-    Unit,
-    AmountA,
-    LostA,
-    RestA,
-    AmountD,
-    LostD,
-    RestD,
-    SumCostA,
-};
 
 /// Every value of the unit table and the sheet, stored order, as the windows hold them.
 QList<QVariantList> dump(const Program &p)

@@ -18,28 +18,12 @@
 #include <QTest>
 
 using namespace orvane;
+using enum orvane::test::BattleColumn;
 using orvane::test::Program;
 using orvane::test::shown;
 using orvane::test::typeInto;
 
-namespace {
-
-enum BattleColumn
-{
-    Unit,
-    AmountA,
-    LostA,
-    RestA,
-    AmountD,
-    LostD,
-    RestD,
-    SumCostA,
-    SumCostD,
-    SumUpkA,
-    SumUpkD
-};
-
-} // namespace
+namespace {} // namespace
 
 class TestWindows : public QObject
 {
