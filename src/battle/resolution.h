@@ -55,6 +55,10 @@ std::int64_t bonusTerm(std::int64_t p, std::int64_t q, double base, std::int64_t
 /// Chooses the loss rule and sets `rule`, `fA` and `fD` from the strengths `sa` and `sd`, both non-zero.
 void decideLosses(BattleOutcome &outcome);
 
+/// total + term rounded as the resolution adds up its totals and strengths: exactly to a 64-bit significand, then to
+/// the double it keeps.
+double addRounded(double total, std::int64_t term);
+
 /// Units lost out of `amount` at loss fraction `f`, truncated toward zero.
 std::int64_t unitsLost(std::int64_t amount, double f);
 

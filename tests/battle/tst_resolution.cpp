@@ -1,10 +1,15 @@
+#include "battle/extended.h"
 #include "battle/resolution.h"
 #include "battlefixture.h"
 #include "builtininput.h"
 
 #include <QTest>
 
+#include "core/error.h"
+
 #include <algorithm>
+#include <bit>
+#include <optional>
 #include <random>
 
 using namespace orvane;
@@ -51,6 +56,8 @@ private Q_SLOTS:
     void reorderingChangesNoResult();
     void unitsLostTruncatesTowardZero_data();
     void unitsLostTruncatesTowardZero();
+    void quickArithmeticAgreesWithTheExtendedSteps_data();
+    void quickArithmeticAgreesWithTheExtendedSteps();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void openEditsCountAndUnitTableReadAfresh();
@@ -136,10 +143,11 @@ void TestResolution::reorderingChangesNoResult()
         const BattleOutcome reference = computeOutcome(builtInInput(counts, order));
         std::shuffle(order.begin(), order.end(), random);
         const BattleOutcome shuffled = computeOutcome(builtInInput(counts, order));
-        QCOMPARE(shuffled.sa, reference.sa);
-        QCOMPARE(shuffled.sd, reference.sd);
-        QCOMPARE(shuffled.fA, reference.fA);
-        QCOMPARE(shuffled.fD, reference.fD);
+        // Exactly equal: QCOMPARE would let doubles differ in their last places.
+        QVERIFY(shuffled.sa == reference.sa);
+        QVERIFY(shuffled.sd == reference.sd);
+        QVERIFY(shuffled.fA == reference.fA);
+        QVERIFY(shuffled.fD == reference.fD);
     }
 }
 
@@ -161,6 +169,134 @@ void TestResolution::unitsLostTruncatesTowardZero()
     QFETCH(double, fraction);
     QFETCH(qint64, lost);
     QCOMPARE(unitsLost(amount, fraction), lost);
+}
+
+namespace {
+
+// The arithmetic as defined: every step in the extended type, rounded to its 64-bit significand. The resolution
+// takes shorter ways where they are sure to give the same; these are what they must give.
+std::int64_t extendedTerm(std::int64_t p, std::int64_t q, double base, std::int64_t bonus)
+{
+    const Extended quotient = Extended::fromInt64(p * q) / Extended::fromDouble(base);
+    return (quotient * Extended::fromInt64(bonus) / Extended::fromInt64(100)).truncToInt64();
+}
+
+std::int64_t extendedLost(std::int64_t amount, double f)
+{
+    return (Extended::fromInt64(amount) * Extended::fromDouble(f)).truncToInt64();
+}
+
+double extendedSum(double total, std::int64_t term)
+{
+    return (Extended::fromDouble(total) + Extended::fromInt64(term)).toDouble();
+}
+
+/// The distance from (p × q × bonus) ÷ (100 × base) to the nearest whole number, relative to the ratio; for a whole
+/// base only.
+double relativeGap(std::int64_t p, std::int64_t q, std::int64_t base, std::int64_t bonus)
+{
+    const __int128 num = __int128(p) * q * bonus;
+    const __int128 den = __int128(base) * 100;
+    const __int128 rest = num % den;
+    const __int128 gap = std::min(rest, den - rest);
+    return num == 0 ? 1.0 : double(gap) / double(num);
+}
+
+} // namespace
+
+void TestResolution::quickArithmeticAgreesWithTheExtendedSteps_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bonus terms of armies of every size") << 0;
+    QTest::newRow("bonus terms on or next to a whole number") << 1;
+    QTest::newRow("units lost at every fraction") << 2;
+    QTest::newRow("units lost on or next to a whole number") << 3;
+    QTest::newRow("sums of whole and other numbers") << 4;
+}
+
+void TestResolution::quickArithmeticAgreesWithTheExtendedSteps()
+{
+    QFETCH(int, kind);
+    std::mt19937_64 rng(20261213 + std::uint64_t(kind));
+    const auto below = [&rng](std::int64_t n) { return std::int64_t(rng() % std::uint64_t(n)); };
+    constexpr std::int64_t int32Top = std::int64_t(1) << 31;
+    int close = 0; // cases within the quick path's margin of a whole number, where it must decline
+    for (int i = 0; i < 200'000; ++i) {
+        switch (kind) {
+        case 0: {
+            const std::int64_t q = below(int32Top >> below(31));
+            const std::int64_t base = q + below(int32Top >> below(31)) * (1 + below(8)) + 1;
+            const std::int64_t p = below(int32Top >> below(31));
+            const std::int64_t bonus = i % 50 == 0 ? below(std::int64_t(1) << 40) : below(400);
+            // A term beyond 64 bits is refused either way.
+            const auto refusedOr = [](auto f) -> std::optional<std::int64_t> {
+                try {
+                    return f();
+                } catch (const Error &) {
+                    return std::nullopt;
+                }
+            };
+            QCOMPARE(refusedOr([&] { return bonusTerm(p, q, double(base), bonus); }),
+                     refusedOr([&] { return extendedTerm(p, q, double(base), bonus); }));
+            break;
+        }
+        case 1: {
+            // p chosen so that the ratio lands on a whole number k, or a step either side of it: with a small q
+            // and a large base the steps are a tiny fraction of k.
+            const std::int64_t q = 1 + below(i % 2 == 0 ? 1000 : int32Top - 1);
+            const std::int64_t base = q + (i % 3 == 0 ? 0 : below(std::int64_t(1) << 34));
+            const std::int64_t bonus = 1 + below(300);
+            const std::int64_t k = 1 + below(std::int64_t(1) << (10 + below(24)));
+            const __int128 exact = __int128(k) * 100 * base / (__int128(q) * bonus);
+            const std::int64_t p = std::clamp<std::int64_t>(std::int64_t(exact) + below(5) - 2, 0, int32Top - 1);
+            close += relativeGap(p, q, base, bonus) < 0x1p-45;
+            QCOMPARE(bonusTerm(p, q, double(base), bonus), extendedTerm(p, q, double(base), bonus));
+            break;
+        }
+        case 2: {
+            const std::int64_t amount = below(int32Top >> below(31));
+            double f = std::ldexp(double(rng() >> 11), -53 - int(below(20)));
+            if (i % 10 == 0)
+                f = i % 20 == 0 ? 0.2 : 1.0;
+            QCOMPARE(unitsLost(amount, f), extendedLost(amount, f));
+            break;
+        }
+        case 3: {
+            // The fraction j ÷ m of m units, and 0.2 of a multiple of 5: products on a whole number or a hair off.
+            const std::int64_t m = 1 + below(int32Top - 1);
+            const double f = i % 4 == 0 ? 0.2 : double(below(m)) / double(m);
+            const std::int64_t amount = i % 4 == 0 ? 5 * below(int32Top / 5) : m + below(3) - 1;
+            close += std::abs(double(amount) * f - std::round(double(amount) * f)) < 1e-6;
+            QCOMPARE(unitsLost(amount, f), extendedLost(amount, f));
+            break;
+        }
+        case 4: {
+            std::int64_t term =
+                i % 7 == 0 ? std::int64_t(rng() >> 1) : below(std::int64_t(1) << 54) - (std::int64_t(1) << 53);
+            double total = double(below(std::int64_t(1) << 54) - (std::int64_t(1) << 53));
+            if (i % 5 == 0)
+                total += 0.5 * double(below(4)) + std::ldexp(1.0, -int(below(60)));
+            if (i % 11 == 0) {
+                // Just past a tie of doubles above 2⁵³, by less than the extended type keeps: rounded twice, the
+                // sum falls back on the tie and goes to even; rounded once, it goes up.
+                term = (std::int64_t(1) << 53) - 2 * below(1000);
+                total = double(2001 + 2 * below(100)) + std::ldexp(1.0, -int(11 + below(30)));
+            }
+            // Bit for bit: QCOMPARE would let doubles differ in the last places.
+            const double quick = addRounded(total, term);
+            const double extended = extendedSum(total, term);
+            QVERIFY2(std::bit_cast<std::uint64_t>(quick) == std::bit_cast<std::uint64_t>(extended),
+                     qPrintable(QStringLiteral("%1 + %2: %3, not %4")
+                                    .arg(total, 0, 'g', 17)
+                                    .arg(term)
+                                    .arg(quick, 0, 'g', 17)
+                                    .arg(extended, 0, 'g', 17)));
+            break;
+        }
+        }
+    }
+    if (kind == 1 || kind == 3)
+        QVERIFY2(close > 1000, qPrintable(QStringLiteral("only %1 cases next to a whole number").arg(close)));
 }
 
 void TestResolution::refusalsChangeNothing_data()
