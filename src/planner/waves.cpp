@@ -31,8 +31,13 @@
 // So for n in [lo, hi], a box of defence counts [Dlo, Dhi] at the start of a wave gives: powers and base totals
 // between their values at the box's corners; SA and SD between sums of terms taken at their extreme corners; the
 // fractions between their values at (SA, SD) corners; the next box [g(Dlo, fD max), g(Dhi, fD min)]; and the
-// measured side's losses between sound bounds. A wave in which some n of the interval may stop (a base total or a
-// strength may be 0) takes 0 as its least fractions, which covers a chain that ends there (nothing more is lost).
+// measured side's losses between sound bounds. A chain whose next wave does not take place (a base total is 0) has
+// ended: its last test of the goal was at the wave before, so the box after a wave need only hold the chains that
+// fought it. For those both base totals, and so both strengths, are at least 1, and the fractions are taken between
+// the box's strengths with their lower ends raised to 1. (Taking 0 as the least fractions instead, as if a stopped
+// chain went on losing nothing, kept every such box from shrinking: a search for the attack's own losses, whose
+// chains below the answer end when the defence is wiped out, then had to run nearly every interval to the last
+// wave.)
 //
 // The search walks [0, limit] from the left: it drops an interval only when the bounds prove that no n in it meets
 // the goal in any wave up to W, takes its left end when they prove that every n meets it at some wave (no n
@@ -155,7 +160,6 @@ ChainEnd stepChain(BattleInput &work, ChainKind kind, const std::optional<Goal> 
             end.unitsD = unitsD;
             return end;
         }
-        const std::vector<RowResult> results = rowResults(work, out);
         row.wave = k;
         row.rule = out.rule;
         row.sa = out.sa;
@@ -168,10 +172,13 @@ ChainEnd stepChain(BattleInput &work, ChainKind kind, const std::optional<Goal> 
             row.leftA.assign(slots, 0);
             row.leftD.assign(slots, 0);
         }
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            const std::size_t u = std::size_t(work.sheetOrder[i] - 1);
+        for (const int o : work.sheetOrder) {
+            // What rowResults gives for the row, without a list of them for every wave.
+            const std::size_t u = std::size_t(o - 1);
             BattleInput::Unit &unit = work.units[u];
-            const RowResult &r = results[i];
+            const std::int64_t lostA = unitsLost(unit.amountA, out.fA);
+            const std::int64_t lostD = unitsLost(unit.amountD, out.fD);
+            const RowResult r{lostA, lostD, unit.amountA - lostA, unit.amountD - lostD};
             row.attack.lost += r.lostA;
             row.defence.lost += r.lostD;
             row.attack.hireLost = checkedAdd(row.attack.hireLost, checkedProduct(r.lostA, unit.cost));
@@ -473,11 +480,14 @@ private:
                 }
                 if (saHi == 0 || sdHi == 0)
                     break;
+                // Only the n whose wave takes place go on, and for them both strengths are at least 1.
                 mayStop = a0Lo == 0 || d0Lo == 0 || saLo == 0 || sdLo == 0;
-                fDMax = sdLo > 0 ? fractions(saHi, sdLo).second : 1.0;
-                fAMax = saLo > 0 ? fractions(saLo, sdHi).first : 1.0;
-                fDMin = mayStop ? 0.0 : fractions(saLo, sdHi).second;
-                fAMin = mayStop ? 0.0 : fractions(saHi, sdLo).first;
+                const std::int64_t saRun = std::max<std::int64_t>(saLo, 1);
+                const std::int64_t sdRun = std::max<std::int64_t>(sdLo, 1);
+                fDMax = fractions(saHi, sdRun).second;
+                fAMax = fractions(saRun, sdHi).first;
+                fDMin = fractions(saRun, sdHi).second;
+                fAMin = fractions(saHi, sdRun).first;
             }
             mayHaveStopped = mayHaveStopped || mayStop;
             bool changed = false;
@@ -541,6 +551,10 @@ private:
             if (always && !mayHaveStopped)
                 return Verdict::Always;
             allNever = allNever && never;
+            // Once some n of the interval may have stopped, no later wave can prove that every n meets the goal,
+            // and once one wave may meet it, no proof that none does can follow: the answer is settled.
+            if (!allNever && mayHaveStopped)
+                return Verdict::Unknown;
         }
         return allNever ? Verdict::Never : Verdict::Unknown;
     }
