@@ -104,6 +104,9 @@ private Q_SLOTS:
     void survivorsGoThroughTheEditPath();
     void survivorsRefusedWhenTheBattleChanged();
     void resultByHandFollowsTheChain();
+    void longChainOffTheUserInterfaceThread();
+    void newestChainIsShown();
+    void chainRefusedOffTheUserInterfaceThread();
     void searchOffTheUserInterfaceThread();
     void searchStops();
     void labelsAndTextsForAReader();
@@ -181,7 +184,10 @@ void TestWavesPanel::chartFollowsTheRows()
     WavesPanel panel(&battle);
     panel.chGoal->setChecked(false);
     panel.sbLimit->setValue(limit);
+    QSignalSpy finished(&panel, &WavesPanel::chainFinished);
     QTest::mouseClick(panel.btChain, Qt::LeftButton);
+    if (limit > WavesPanel::inlineWaves)
+        QVERIFY(finished.wait(20000));
     const std::vector<WaveRow> &rows = panel.chain().rows;
     QCOMPARE(int(rows.size()), limit);
     const QList<QAbstractSeries *> series = panel.chWaves->chart()->series();
@@ -306,6 +312,113 @@ void TestWavesPanel::resultByHandFollowsTheChain()
     QVERIFY(rounds >= 6);
 }
 
+void TestWavesPanel::longChainOffTheUserInterfaceThread()
+{
+    // 10,000 waves are tens of milliseconds: the click returns at once, the page says it is working and keeps
+    // what it showed, and the chain is shown when its thread is done.
+    Battle battle;
+    for (int o = 1; o <= unitTypeCount; ++o)
+        battle.setCounts(o, 5'000, 2'000'000);
+    WavesPanel panel(&battle);
+    QSignalSpy finished(&panel, &WavesPanel::chainFinished);
+    panel.chGoal->setChecked(false);
+    panel.sbLimit->setValue(WavesPanel::inlineWaves);
+    QTest::mouseClick(panel.btChain, Qt::LeftButton);
+    QCOMPARE(finished.count(), 0); // up to the limit, at once
+    QCOMPARE(int(panel.chain().rows.size()), WavesPanel::inlineWaves);
+    QVERIFY(panel.btSurvivors->isEnabled());
+
+    panel.sbLimit->setValue(maxWaveLimit);
+    QTest::mouseClick(panel.btChain, Qt::LeftButton);
+    QVERIFY(panel.chaining());
+    QCOMPARE(panel.lblStop->text(), u"Рассчитываю волны…"_qs);
+    QCOMPARE(int(panel.chain().rows.size()), WavesPanel::inlineWaves);
+    QVERIFY(!panel.btSurvivors->isEnabled()); // the row it would write is from the chain before
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!panel.chaining());
+    const WaveChain expected = runChain(battle.wavesBattle(), {ChainKind::FreshWaves, std::nullopt, maxWaveLimit});
+    QCOMPARE(int(panel.chain().rows.size()), maxWaveLimit);
+    QCOMPARE(panel.chain().rows.back().defence.lostTotal, expected.rows.back().defence.lostTotal);
+    QCOMPARE(panel.lblStop->text(), u"Остановка: "_qs + expected.stopText);
+    const FewestWaves fewest = fewestWaves(battle.wavesBattle(), battle.question.goal, maxWaveLimit);
+    QVERIFY(panel.lblFewest->text().endsWith(fewest.waves ? ru(*fewest.waves) : fewest.reason));
+    QCOMPARE(panel.chosenRow(), maxWaveLimit - 1);
+    QVERIFY(panel.btSurvivors->isEnabled());
+}
+
+void TestWavesPanel::newestChainIsShown()
+{
+    // Asked again and again while a long chain runs (a page that follows the battle live): what is shown in the
+    // end is the chain of the battle as it is last, and a short chain asked meanwhile is not overwritten by an
+    // older long one.
+    Battle battle;
+    for (int o = 1; o <= unitTypeCount; ++o)
+        battle.setCounts(o, 5'000, 2'000'000);
+    WavesPanel panel(&battle);
+    QSignalSpy finished(&panel, &WavesPanel::chainFinished);
+    panel.chGoal->setChecked(false);
+    panel.sbLimit->setValue(maxWaveLimit);
+    for (int count : {5'001, 5'002, 5'003}) {
+        battle.setCounts(1, count, 2'000'000);
+        panel.refresh();
+    }
+    QVERIFY(panel.chaining());
+    QVERIFY(finished.wait(20000));
+    while (panel.chaining())
+        QVERIFY(finished.wait(20000));
+    QCOMPARE(panel.chain().rows.front().attack.before, 8 * 5'000 + 5'003);
+    QCOMPARE(panel.chain().rows.back().defence.lostTotal,
+             runChain(battle.wavesBattle(), {ChainKind::FreshWaves, std::nullopt, maxWaveLimit})
+                 .rows.back()
+                 .defence.lostTotal);
+
+    panel.refresh(); // long again, running
+    panel.refresh(); // and one waiting for it
+    QVERIFY(panel.chaining());
+    panel.sbLimit->setValue(10);
+    panel.refresh(); // short: at once
+    QVERIFY(!panel.chaining());
+    QCOMPARE(int(panel.chain().rows.size()), 10);
+    QTest::qWait(300); // the long chains end meanwhile, or are never started, and are dropped
+    QCOMPARE(int(panel.chain().rows.size()), 10);
+    QVERIFY(panel.lblStop->text().startsWith(u"Остановка: "_qs));
+}
+
+void TestWavesPanel::chainRefusedOffTheUserInterfaceThread()
+{
+    // A battle the resolution refuses, asked for a long chain: a click says so in the box, a page that follows the
+    // battle on itself, and the table is emptied.
+    struct Refused final : WavesSource
+    {
+        Battle battle;
+        BattleInput wavesBattle() const override
+        {
+            BattleInput in = battle.wavesBattle();
+            in.units[0].amountA = 2'000'000'000; // its attack power leaves 32 bits
+            in.units[0].att = std::max<std::int64_t>(in.units[0].att, 2);
+            return in;
+        }
+        PlanRequest wavesQuestion() const override { return battle.question; }
+    } source;
+    source.battle.setCounts(2, 0, 100);
+    WavesPanel panel(&source);
+    QSignalSpy finished(&panel, &WavesPanel::chainFinished);
+    panel.sbLimit->setValue(maxWaveLimit);
+    {
+        Reported reported;
+        QTest::mouseClick(panel.btChain, Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(reported.messages.size(), 1);
+        QVERIFY(reported.messages.front().contains(u"32-битное"_qs));
+    }
+    Reported reported;
+    panel.refresh();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(reported.messages.isEmpty());
+    QVERIFY(panel.lblStop->text().startsWith(u"Не рассчитать: "_qs));
+    QCOMPARE(panel.tvRows->model()->rowCount(), 0);
+}
+
 void TestWavesPanel::searchOffTheUserInterfaceThread()
 {
     Battle battle;
@@ -341,12 +454,13 @@ void TestWavesPanel::searchOffTheUserInterfaceThread()
 
 void TestWavesPanel::searchStops()
 {
-    // A question that takes the search long (the attack's losses measured over 100 waves), stopped at once: the
-    // answers come back, those not proven said to be stopped, and a new search can start.
+    // A question that takes the search long (a defence of about ten million to be wiped out within 100 waves, a
+    // few hundred milliseconds in an optimised build), stopped at once: the answers come back, those not proven
+    // said to be stopped, and a new search can start.
     Battle battle;
     for (int o = 1; o <= unitTypeCount; ++o)
-        battle.setCounts(o, 100 * o, 12'000 - 400 * o);
-    battle.question.goal = Goal{Side::Attack, Goal::Bound::AtMost, 25};
+        battle.setCounts(o, 10'000 * o, 1'200'000 - 40'000 * o);
+    QCOMPARE(battle.field(9, QStringLiteral("AMOUNT_D")), 840'000);
     WavesPanel panel(&battle);
     QSignalSpy finished(&panel, &WavesPanel::searchFinished);
     panel.sbWaves->setValue(100);

@@ -319,6 +319,8 @@ WavesPanel::~WavesPanel()
         m_cancel->store(true);
     if (m_thread)
         m_thread->wait();
+    if (m_chainThread)
+        m_chainThread->wait(); // a chain has no stop, but ends within tens of milliseconds
 }
 
 int WavesPanel::chosenRow() const
@@ -329,60 +331,163 @@ int WavesPanel::chosenRow() const
 
 void WavesPanel::btChainClick()
 {
-    guarded([this] { chainNow(); });
+    guarded([this] { chainNow(true); });
 }
 
 void WavesPanel::refresh()
 {
     try {
-        chainNow();
+        chainNow(false);
     } catch (const Error &e) {
-        // Followed live, a battle the resolution refuses is said here; the box is for a click.
-        m_chain = {};
-        m_chainInput = {};
-        showChain();
-        lblStop->setText(QStringLiteral("Не рассчитать: %1").arg(e.message()));
-        lblFewest->clear();
+        chainRefused(e.message(), false);
     }
 }
 
-void WavesPanel::chainNow()
+void WavesPanel::chainRefused(const QString &message, bool fromClick)
 {
-    const BattleInput input = m_source->wavesBattle();
+    if (fromClick) {
+        reportError(message);
+        return;
+    }
+    // Followed live, a battle the resolution refuses is said here; the box is for a click.
+    m_chain = {};
+    m_chainInput = {};
+    showChain();
+    lblStop->setText(QStringLiteral("Не рассчитать: %1").arg(message));
+    lblFewest->clear();
+}
+
+/// What one calculation of the chain needs, read from the source on the user-interface thread.
+struct WavesPanel::ChainJob
+{
+    BattleInput input;
     ChainRequest request;
-    request.kind = cbKind->currentIndex() == 0 ? ChainKind::FreshWaves : ChainKind::ToTheEnd;
-    request.limit = sbLimit->value();
+    std::optional<Goal> asked; ///< the planner's goal, for the fewest fresh waves; none when the question is incomplete
+    bool fromClick = false;
+};
+
+/// What it gives: the chain, the fewest fresh waves, or why it was refused.
+struct WavesPanel::ChainWork
+{
+    WaveChain chain;
+    std::optional<FewestWaves> fewest;
+    QString error;
+};
+
+WavesPanel::ChainWork WavesPanel::work(const ChainJob &job)
+{
+    ChainWork done;
+    done.chain = runChain(job.input, job.request);
+    if (job.asked && job.request.kind == ChainKind::FreshWaves && job.request.goal) {
+        // The chain shown is the one that answers: its first wave meeting the goal, or why it ended.
+        done.fewest = FewestWaves{done.chain.goalWave(), done.chain.goalWave() ? QString() : done.chain.stopText};
+    } else if (job.asked) {
+        done.fewest = fewestWaves(job.input, *job.asked, job.request.limit);
+    }
+    return done;
+}
+
+void WavesPanel::chainNow(bool fromClick)
+{
+    ChainJob job;
+    job.input = m_source->wavesBattle();
+    job.request.kind = cbKind->currentIndex() == 0 ? ChainKind::FreshWaves : ChainKind::ToTheEnd;
+    job.request.limit = sbLimit->value();
+    job.fromClick = fromClick;
     // The planner's question is needed to stop at its goal; without that, a question not yet complete only
     // leaves the fewest waves unanswered.
-    std::optional<Goal> asked;
     if (chGoal->isChecked()) {
-        asked = m_source->wavesQuestion().goal;
-        request.goal = asked;
+        job.asked = m_source->wavesQuestion().goal;
+        job.request.goal = job.asked;
     } else {
         try {
-            asked = m_source->wavesQuestion().goal;
+            job.asked = m_source->wavesQuestion().goal;
         } catch (const Error &) {
         }
     }
-    WaveChain chain = runChain(input, request);
-    std::optional<FewestWaves> fewest;
-    if (asked && request.kind == ChainKind::FreshWaves && request.goal) {
-        // The chain shown is the one that answers: its first wave meeting the goal, or why it ended.
-        fewest = FewestWaves{chain.goalWave(), chain.goalWave() ? QString() : chain.stopText};
-    } else if (asked) {
-        fewest = fewestWaves(input, *asked, request.limit);
+    // A short chain is worked out at once; a long one (up to two chains of 10,000 resolutions, tens of
+    // milliseconds) on a thread of its own, so that typing in the calculator while the page follows it never waits.
+    if (job.request.limit <= inlineWaves) {
+        // A long chain still running or waiting is for an older question.
+        ++m_chainGeneration;
+        m_chainWaiting.reset();
+        m_chainBusy = false;
+        showWork(job, work(job));
+        return;
     }
-    m_chain = std::move(chain);
-    m_chainInput = input;
+    startChain(std::move(job));
+}
+
+void WavesPanel::startChain(ChainJob job)
+{
+    const std::uint64_t generation = ++m_chainGeneration;
+    lblStop->setText(QStringLiteral("Рассчитываю волны…"));
+    btSurvivors->setEnabled(false);
+    m_chainBusy = true;
+    if (m_chainThread) {
+        // One chain at a time: the newest question waits for the running one and is all that is shown.
+        m_chainWaiting = std::make_unique<ChainJob>(std::move(job));
+        return;
+    }
+    QThread *thread = QThread::create([this, generation, job] {
+        QThread *const self = QThread::currentThread();
+        ChainWork done;
+        try {
+            done = work(job);
+        } catch (const Error &e) {
+            done.error = e.message();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, self, generation, job, done = std::move(done)]() mutable {
+                chainDone(self, generation, job, std::move(done));
+            },
+            Qt::QueuedConnection);
+    });
+    thread->setParent(this);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (m_chainThread == thread)
+            m_chainThread = nullptr;
+        thread->deleteLater();
+    });
+    m_chainThread = thread;
+    thread->start();
+}
+
+void WavesPanel::chainDone(QThread *thread, std::uint64_t generation, const ChainJob &job, ChainWork done)
+{
+    if (m_chainThread == thread) {
+        thread->wait(); // it has only to return: this was its last word
+        m_chainThread = nullptr;
+    }
+    if (m_chainWaiting) {
+        std::unique_ptr<ChainJob> next = std::move(m_chainWaiting);
+        startChain(std::move(*next));
+        return;
+    }
+    if (generation != m_chainGeneration)
+        return; // a short chain asked since is shown already
+    m_chainBusy = false;
+    if (!done.error.isEmpty())
+        chainRefused(done.error, job.fromClick);
+    else
+        showWork(job, std::move(done));
+    Q_EMIT chainFinished();
+}
+
+void WavesPanel::showWork(const ChainJob &job, ChainWork done)
+{
+    m_chain = std::move(done.chain);
+    m_chainInput = job.input;
     lblStop->setText(QStringLiteral("Остановка: %1").arg(m_chain.stopText));
-    if (!fewest)
+    if (!done.fewest)
         lblFewest->setText(QStringLiteral("Наименьшее число свежих волн: цель не задана"));
-    else if (fewest->waves)
+    else if (done.fewest->waves)
         lblFewest->setText(QStringLiteral("Наименьшее число свежих волн для цели «%1»: %2")
-                               .arg(asked->text(), number(*fewest->waves)));
+                               .arg(job.asked->text(), number(*done.fewest->waves)));
     else
         lblFewest->setText(
-            QStringLiteral("Цель «%1» не достигается свежими волнами: %2").arg(asked->text(), fewest->reason));
+            QStringLiteral("Цель «%1» не достигается свежими волнами: %2").arg(job.asked->text(), done.fewest->reason));
     showChain();
 }
 

@@ -66,11 +66,15 @@ public:
     QProgressBar *pbSearch;
     QTableWidget *tblPerWave;
 
-    /// Works the chain out afresh from the source, with the kind, the limit and the goal chosen.
+    /// Works the chain out afresh from the source, with the kind, the limit and the goal chosen: at once for a
+    /// limit up to inlineWaves, else on a thread of its own (chainFinished tells when it is shown). A refusal goes
+    /// to the error box.
     void btChainClick();
     /// The same, for a window that follows the battle live: a battle that cannot be chained is said on the panel,
     /// not in the error box.
     void refresh();
+    /// Chains up to this many waves are worked out on the user-interface thread: a few milliseconds at most.
+    static constexpr int inlineWaves = 1'000;
     /// Emits survivorsChosen for the chosen row.
     void btSurvivorsClick();
     /// Starts the search for the fewest units per wave off the user-interface thread.
@@ -83,6 +87,8 @@ public:
     const WaveChain &chain() const { return m_chain; }
     const std::vector<WaveAnswer> &perWave() const { return m_answers; }
     bool searching() const { return m_thread != nullptr; }
+    /// A long chain is being worked out (or waits for one that is); what is shown is the chain before it.
+    bool chaining() const { return m_chainBusy; }
     /// The chosen row of the chain (-1: none).
     int chosenRow() const;
 
@@ -96,9 +102,18 @@ Q_SIGNALS:
     void survivorsChosen(const std::vector<std::int64_t> &attack, const std::vector<std::int64_t> &defence);
     /// A search ended (found, cancelled or refused) and its answers are shown.
     void searchFinished();
+    /// A chain worked out on its own thread is shown (or its refusal said).
+    void chainFinished();
 
 private:
-    void chainNow();
+    struct ChainJob;
+    struct ChainWork;
+    static ChainWork work(const ChainJob &job);
+    void chainNow(bool fromClick);
+    void startChain(ChainJob job);
+    void chainDone(QThread *thread, std::uint64_t generation, const ChainJob &job, ChainWork done);
+    void showWork(const ChainJob &job, ChainWork done);
+    void chainRefused(const QString &message, bool fromClick);
     void showChain();
     void fitColumns();
     void showChart();
@@ -113,6 +128,10 @@ private:
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     std::uint64_t m_generation = 0;
+    QThread *m_chainThread = nullptr;
+    std::unique_ptr<ChainJob> m_chainWaiting; ///< the newest chain asked while one was running
+    std::uint64_t m_chainGeneration = 0;
+    bool m_chainBusy = false;
 };
 
 } // namespace orvane
