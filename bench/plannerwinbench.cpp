@@ -12,17 +12,25 @@
 #include "windows/planner/answerspanel.h"
 #include "windows/planner/chartpanel.h"
 #include "windows/planner/questionpanel.h"
+#include "windows/planner/wavespanel.h"
 #include "windows/ufBattle.h"
 #include "windows/ufMain.h"
 #include "windows/ufPlanner.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -122,5 +130,37 @@ int main(int argc, char **argv)
                       },
                       runs));
     }
+
+    // The waves page: "Рассчитать волны" with a chain of 10,000 fresh waves, its table and its chart. 5,000 of each
+    // type attack two million of each: every wave costs the defence a few units, so the chain runs to its limit.
+    for (int ordinal = 1; ordinal <= 9; ++ordinal) {
+        setCount(sheet, ordinal, QStringLiteral("AMOUNT_A"), 5'000);
+        setCount(sheet, ordinal, QStringLiteral("AMOUNT_D"), 2'000'000);
+    }
+    settle(planner);
+    planner->tabAnswers->setCurrentIndex(orvane::TfPlanner::wavesPage);
+    orvane::WavesPanel *waves = planner->wavesPanel;
+    waves->chGoal->setChecked(false);
+    waves->sbLimit->setValue(orvane::maxWaveLimit);
+    const auto chainShown = [&] {
+        waves->btChainClick();
+        while (waves->chaining())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    chainShown();
+    std::printf("waves page, %zu fresh waves (%s)\n", waves->chain().rows.size(), qPrintable(waves->lblStop->text()));
+    print("\"Рассчитать волны\" → chain, table and chart shown", time(chainShown, runs));
+    // The click itself, on the user-interface thread: the chain is left to its own.
+    std::vector<double> clicks;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        waves->btChainClick();
+        clicks.push_back(double(t.nsecsElapsed()) / 1e6);
+        while (waves->chaining())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    std::sort(clicks.begin(), clicks.end());
+    std::printf("  %-58s %8.3f ms\n", "  the click itself, median", clicks[clicks.size() / 2]);
     return 0;
 }
