@@ -104,6 +104,7 @@ private Q_SLOTS:
     void survivorsGoThroughTheEditPath();
     void survivorsRefusedWhenTheBattleChanged();
     void resultByHandFollowsTheChain();
+    void lastWaveInSight();
     void longChainOffTheUserInterfaceThread();
     void newestChainIsShown();
     void chainRefusedOffTheUserInterfaceThread();
@@ -310,6 +311,32 @@ void TestWavesPanel::resultByHandFollowsTheChain()
         }
     }
     QVERIFY(rounds >= 6);
+}
+
+void TestWavesPanel::lastWaveInSight()
+{
+    // The chosen row is the last wave, and the table shows it: a chain much longer than the one before must not
+    // leave the view where the old one ended.
+    Battle battle;
+    for (int o = 1; o <= unitTypeCount; ++o)
+        battle.setCounts(o, 5'000, 2'000'000);
+    WavesPanel panel(&battle);
+    panel.resize(900, 700);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.chGoal->setChecked(false);
+    for (const int limit : {100, 900, 30, maxWaveLimit}) {
+        QSignalSpy finished(&panel, &WavesPanel::chainFinished);
+        panel.sbLimit->setValue(limit);
+        QTest::mouseClick(panel.btChain, Qt::LeftButton);
+        if (limit > WavesPanel::inlineWaves)
+            QVERIFY(finished.wait(20000));
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.chosenRow(), limit - 1);
+        const QRect last = panel.tvRows->visualRect(panel.tvRows->model()->index(limit - 1, 0));
+        QVERIFY2(panel.tvRows->viewport()->rect().contains(last),
+                 qPrintable(QStringLiteral("%1 waves: the last row at y %2").arg(limit).arg(last.y())));
+    }
 }
 
 void TestWavesPanel::longChainOffTheUserInterfaceThread()

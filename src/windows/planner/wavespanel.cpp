@@ -495,8 +495,14 @@ void WavesPanel::showChain()
 {
     m_model->reload();
     fitColumns();
-    if (!m_chain.rows.empty())
-        tvRows->setCurrentIndex(m_model->index(int(m_chain.rows.size()) - 1, 0));
+    if (!m_chain.rows.empty()) {
+        // The view lays its rows out later; until then its scroll range is the old chain's, and the last wave of a
+        // longer one would be scrolled to where the old one ended.
+        tvRows->doItemsLayout();
+        const QModelIndex last = m_model->index(int(m_chain.rows.size()) - 1, 0);
+        tvRows->setCurrentIndex(last);
+        tvRows->scrollTo(last);
+    }
     btSurvivors->setEnabled(chosenRow() >= 0);
     showChart();
 }
