@@ -635,6 +635,20 @@ FewestWaves fewestWaves(const BattleInput &input, const Goal &goal, int limit)
     return answer;
 }
 
+FewestWaves fewestWaves(const WaveChain &chain, const BattleInput &input, const Goal &goal, int limit)
+{
+    checkGoal(goal);
+    for (const WaveRow &r : chain.rows) {
+        if (lossesMeet(goal, r.side(goal.measured).lostTotal, r.side(goal.measured).engagedTotal))
+            return {r.wave, QString()};
+    }
+    // A wave that cost the defence nothing ends a chain without a goal, while a goal on the attack's own losses
+    // may still be met by its repeats (see stepChain); any other end is the same with the goal, and so is its text.
+    if (chain.stop == ChainStop::NoLosses && goal.measured == Side::Attack)
+        return fewestWaves(input, goal, limit);
+    return {std::nullopt, chain.stopText};
+}
+
 std::vector<WaveAnswer> fewestPerWave(const BattleInput &input, const WavePlanRequest &request,
                                       const SearchControl &control)
 {

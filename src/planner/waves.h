@@ -125,6 +125,12 @@ struct FewestWaves
 
 FewestWaves fewestWaves(const BattleInput &input, const Goal &goal, int limit);
 
+/// The same, read off `chain`: fresh waves of `input` worked out without a goal up to `limit`. The chain with the
+/// goal has the same rows up to the first that meets it, and ends no earlier but for that; only where the chain
+/// without it ended on a wave without losses that the attack's own share could still repeat into the goal is the
+/// chain with the goal worked out.
+FewestWaves fewestWaves(const WaveChain &chain, const BattleInput &input, const Goal &goal, int limit);
+
 /// What the user asks: for each allowed type, the fewest units per wave that meet the goal within `waves` fresh
 /// waves.
 struct WavePlanRequest

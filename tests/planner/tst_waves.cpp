@@ -313,6 +313,13 @@ void TestWaves::stopReasons()
             QCOMPARE(chain.rows[std::size_t(i)].defence.left, left[i]);
         QCOMPARE(chain.rows.back().attack.engagedTotal, 300 * rows);
     }
+    // The fewest fresh waves read off the chain worked out without the goal, as the page does when its goal does
+    // not end the chain shown: where that chain ends on a wave without losses, the goal may lie in its repeats.
+    if (goal && kind == ChainKind::FreshWaves) {
+        const FewestWaves readOff = fewestWaves(runChain(in, {kind, std::nullopt, limit}), in, *goal, limit);
+        QCOMPARE(readOff.waves, chain.goalWave());
+        QCOMPARE(readOff.reason, chain.goalWave() ? QString() : chain.stopText);
+    }
 }
 
 void TestWaves::refusals_data()
@@ -367,23 +374,29 @@ void TestWaves::refusals()
 void TestWaves::fewestWavesIsTheFirstWaveMeetingTheGoal()
 {
     std::mt19937_64 rng(0xfe3e57u);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int found = 0;
-    for (int c = 0; c < 300; ++c) {
+    int foundOnAttack = 0;
+    for (int c = 0; c < 600; ++c) {
         const BattleInput in = randomBattle(rng, 3000);
-        const Goal goal{Side::Defence, Goal::Bound::AtLeast, std::uniform_int_distribution<int>(10, 100)(rng)};
+        const Goal goal{c % 2 == 0 ? Side::Defence : Side::Attack,
+                        uniform(0, 1) ? Goal::Bound::AtLeast : Goal::Bound::AtMost, uniform(0, 100)};
         const FewestWaves answer = fewestWaves(in, goal, 30);
-        // Brute force: the chain without a goal, and the first wave whose losses so far meet it.
-        const WaveChain chain = runChain(in, {ChainKind::FreshWaves, std::nullopt, 30});
-        std::optional<int> first;
-        for (const WaveRow &r : chain.rows) {
-            if (!first && lossesMeet(goal, r.defence.lostTotal, r.defence.engagedTotal))
-                first = r.wave;
-        }
+        // Brute force: the chain with the goal, and the first wave whose losses so far meet it.
+        const WaveChain withGoal = runChain(in, {ChainKind::FreshWaves, goal, 30});
+        const std::optional<int> first = withGoal.goalWave();
         QCOMPARE(answer.waves, first);
-        QCOMPARE(answer.reason.isEmpty(), first.has_value());
+        QCOMPARE(answer.reason, first ? QString() : withGoal.stopText);
+        // Read off the chain without a goal, as the page does when the goal does not end the chain it shows.
+        const WaveChain without = runChain(in, {ChainKind::FreshWaves, std::nullopt, 30});
+        const FewestWaves readOff = fewestWaves(without, in, goal, 30);
+        QCOMPARE(readOff.waves, answer.waves);
+        QCOMPARE(readOff.reason, answer.reason);
         found += first.has_value();
+        foundOnAttack += first.has_value() && goal.measured == Side::Attack;
     }
-    QVERIFY(found > 30 && found < 270);
+    QVERIFY(found > 60 && found < 540);
+    QVERIFY(foundOnAttack > 30);
 }
 
 void TestWaves::perWaveMatchesBruteForce_data()

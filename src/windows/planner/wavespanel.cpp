@@ -381,6 +381,8 @@ WavesPanel::ChainWork WavesPanel::work(const ChainJob &job)
     if (job.asked && job.request.kind == ChainKind::FreshWaves && job.request.goal) {
         // The chain shown is the one that answers: its first wave meeting the goal, or why it ended.
         done.fewest = FewestWaves{done.chain.goalWave(), done.chain.goalWave() ? QString() : done.chain.stopText};
+    } else if (job.asked && job.request.kind == ChainKind::FreshWaves) {
+        done.fewest = fewestWaves(done.chain, job.input, *job.asked, job.request.limit);
     } else if (job.asked) {
         done.fewest = fewestWaves(job.input, *job.asked, job.request.limit);
     }
