@@ -61,6 +61,14 @@ struct Battle final : WavesSource
         }
     }
 
+    /// 5,000 of each type attack two million of each: every fresh wave costs the defence a few units, so a chain
+    /// runs to its limit.
+    void grind()
+    {
+        for (int o = 1; o <= unitTypeCount; ++o)
+            setCounts(o, 5'000, 2'000'000);
+    }
+
     qint64 field(int ordinal, const QString &name) const
     {
         const MemTable &t = sheet.mdMain;
@@ -318,8 +326,7 @@ void TestWavesPanel::lastWaveInSight()
     // The chosen row is the last wave, and the table shows it: a chain much longer than the one before must not
     // leave the view where the old one ended.
     Battle battle;
-    for (int o = 1; o <= unitTypeCount; ++o)
-        battle.setCounts(o, 5'000, 2'000'000);
+    battle.grind();
     WavesPanel panel(&battle);
     panel.resize(900, 700);
     panel.show();
@@ -344,8 +351,7 @@ void TestWavesPanel::longChainOffTheUserInterfaceThread()
     // 10,000 waves are tens of milliseconds: the click returns at once, the page says it is working and keeps
     // what it showed, and the chain is shown when its thread is done.
     Battle battle;
-    for (int o = 1; o <= unitTypeCount; ++o)
-        battle.setCounts(o, 5'000, 2'000'000);
+    battle.grind();
     WavesPanel panel(&battle);
     QSignalSpy finished(&panel, &WavesPanel::chainFinished);
     panel.chGoal->setChecked(false);
@@ -379,8 +385,7 @@ void TestWavesPanel::newestChainIsShown()
     // end is the chain of the battle as it is last, and a short chain asked meanwhile is not overwritten by an
     // older long one.
     Battle battle;
-    for (int o = 1; o <= unitTypeCount; ++o)
-        battle.setCounts(o, 5'000, 2'000'000);
+    battle.grind();
     WavesPanel panel(&battle);
     QSignalSpy finished(&panel, &WavesPanel::chainFinished);
     panel.chGoal->setChecked(false);
