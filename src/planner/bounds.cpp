@@ -90,7 +90,8 @@ namespace {
 
 using X = Extended;
 
-/// Loss fractions (fA, fD) that the rules give for two strengths, both above 0.
+} // namespace
+
 std::pair<double, double> fractions(std::int64_t sa, std::int64_t sd)
 {
     BattleOutcome out;
@@ -99,8 +100,6 @@ std::pair<double, double> fractions(std::int64_t sa, std::int64_t sd)
     decideLosses(out);
     return {out.fA, out.fD};
 }
-
-} // namespace
 
 BattleBounds::BattleBounds(const BattleInput &input, Side reinforce, const Goal &goal)
     : m_order(input.sheetOrder), m_own(reinforce), m_goal(goal)

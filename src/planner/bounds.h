@@ -4,9 +4,14 @@
 #include "planner/value.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvane {
+
+/// Loss fractions (fA, fD) that the rules give for two strengths, both above 0: the values a bound takes at the
+/// corners of a box of strengths, as the fractions move one way in each.
+std::pair<double, double> fractions(std::int64_t sa, std::int64_t sd);
 
 /// What the bounds prove about every point of a box.
 enum class BoxVerdict

@@ -1,6 +1,7 @@
 #include "planner/waves.h"
 
 #include "core/error.h"
+#include "planner/bounds.h"
 
 #include <QLocale>
 
@@ -242,16 +243,6 @@ QString stopText(const ChainEnd &end, const std::optional<Goal> &goal)
         return QStringLiteral("достигнут предел волн: %1").arg(ru(end.waves));
     }
     return {};
-}
-
-/// Loss fractions (fA, fD) that the rules give for two strengths, both above 0.
-std::pair<double, double> fractions(std::int64_t sa, std::int64_t sd)
-{
-    BattleOutcome out;
-    out.sa = double(sa);
-    out.sd = double(sd);
-    decideLosses(out);
-    return {out.fA, out.fD};
 }
 
 /// A bonus term's bounds over a box: p in [pLo, pHi], q in [qLo, qHi], base in [baseLo, baseHi], a base never below
