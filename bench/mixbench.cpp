@@ -7,6 +7,7 @@
 // Usage: mixbench [questions per row] [generator start] [box budget] (defaults 60, 0x5eedcafe, 200000)
 
 #include "battle/resolution.h"
+#include "builtininput.h"
 #include "catalogue/unittable.h"
 #include "core/error.h"
 #include "planner/goal.h"
@@ -49,16 +50,11 @@ Question randomQuestion(std::mt19937_64 &rng, bool builtInTable, int allowed, do
     };
     Question q;
     BattleInput &in = q.input;
+    const BattleInput builtIn = test::builtInUnits();
     for (int o = 1; o <= unitTypeCount; ++o) {
         BattleInput::Unit u;
         if (builtInTable) {
-            const UnitType &t = builtInUnitTypes[std::size_t(o - 1)];
-            u.name = QString::fromUtf16(t.name);
-            u.att = t.att;
-            u.def = t.def;
-            u.bonus.assign(t.bonus.begin(), t.bonus.end());
-            u.cost = t.cost;
-            u.upk = t.upk;
+            u = builtIn.units[std::size_t(o - 1)];
         } else {
             u.name = QStringLiteral("Тип %1").arg(o);
             u.att = uniform(0, 9) == 0 ? 0 : uniform(1, 20);

@@ -7,6 +7,7 @@
 
 #include "battle/battlesheet.h"
 #include "battle/resolution.h"
+#include "builtininput.h"
 #include "catalogue/unittable.h"
 #include "core/error.h"
 #include "memtable/memtable.h"
@@ -86,16 +87,11 @@ RandomQuestion randomQuestion(std::mt19937_64 &rng, bool builtInTable)
     };
     RandomQuestion q;
     BattleInput &in = q.input;
+    const BattleInput builtIn = test::builtInUnits();
     for (int o = 1; o <= unitTypeCount; ++o) {
         BattleInput::Unit u;
         if (builtInTable) {
-            const UnitType &t = builtInUnitTypes[std::size_t(o - 1)];
-            u.name = QString::fromUtf16(t.name);
-            u.att = t.att;
-            u.def = t.def;
-            u.bonus.assign(t.bonus.begin(), t.bonus.end());
-            u.cost = t.cost;
-            u.upk = t.upk;
+            u = builtIn.units[std::size_t(o - 1)];
         } else {
             // Powers 1 to 20 (a tenth without), a third of the bonuses 10 to 200 %, a tenth of the prices 0.
             u.name = QStringLiteral("Тип %1").arg(o);

@@ -4,6 +4,7 @@
 // Usage: wavebench [runs] [chain] (default 15 runs; "chain" times the chain alone)
 
 #include "battle/resolution.h"
+#include "builtininput.h"
 #include "catalogue/unittable.h"
 #include "planner/goal.h"
 #include "planner/waves.h"
@@ -55,21 +56,12 @@ Times time(const std::function<void()> &f, int runs)
 orvane::BattleInput battle(const std::function<std::pair<std::int64_t, std::int64_t>(int ordinal)> &counts)
 {
     using namespace orvane;
-    BattleInput in;
-    for (int o = 1; o <= unitTypeCount; ++o) {
-        const UnitType &t = builtInUnitTypes[std::size_t(o - 1)];
-        BattleInput::Unit u;
-        u.name = QString::fromUtf16(t.name);
-        u.att = t.att;
-        u.def = t.def;
-        u.bonus.assign(t.bonus.begin(), t.bonus.end());
-        u.cost = u.sheetCost = t.cost;
-        u.upk = u.sheetUpk = t.upk;
+    BattleInput in = test::builtInUnits();
+    for (int o = unitTypeCount; o >= 1; --o) {
+        BattleInput::Unit &u = in.units[std::size_t(o - 1)];
         std::tie(u.amountA, u.amountD) = counts(o);
-        in.units.push_back(u);
-    }
-    for (int o = unitTypeCount; o >= 1; --o)
         in.sheetOrder.push_back(o);
+    }
     return in;
 }
 
