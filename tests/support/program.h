@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace orvane::test {
 
@@ -100,6 +101,18 @@ inline qint64 fieldOf(const MemTable &sheet, int ordinal, const QString &field)
             return sheet.shownValue(row, sheet.requireField(field)).toLongLong();
     }
     return -1;
+}
+
+/// One side's units lost and units on the sheet after "Результат", over the nine unit types; `side` is "A" or "D".
+inline std::pair<qint64, qint64> lostAndUnits(const MemTable &sheet, const QString &side)
+{
+    qint64 lost = 0;
+    qint64 units = 0;
+    for (int ordinal = 1; ordinal <= 9; ++ordinal) {
+        lost += fieldOf(sheet, ordinal, QStringLiteral("LOST_") + side);
+        units += fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_") + side);
+    }
+    return {lost, units};
 }
 
 /// What the grid shows in a cell, by view row.

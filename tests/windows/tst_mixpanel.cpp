@@ -19,6 +19,7 @@
 
 using namespace orvane;
 using orvane::test::fieldOf;
+using orvane::test::lostAndUnits;
 using orvane::test::Program;
 using orvane::test::setCount;
 
@@ -173,13 +174,7 @@ void TestMixPanel::findApplyUndoAndResultMeetsTheGoal()
     // "Результат" meets the goal with the mix entered.
     p.app->fBattle->btCalcClick();
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
-    qint64 lost = 0;
-    qint64 units = 0;
-    const QString side = measured == 0 ? QStringLiteral("D") : QStringLiteral("A");
-    for (int ordinal = 1; ordinal <= 9; ++ordinal) {
-        lost += fieldOf(sheet, ordinal, QStringLiteral("LOST_") + side);
-        units += fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_") + side);
-    }
+    const auto [lost, units] = lostAndUnits(sheet, measured == 0 ? QStringLiteral("D") : QStringLiteral("A"));
     QVERIFY2(bound == 0 ? 100 * lost >= percent * units : 100 * lost <= percent * units,
              qPrintable(QStringLiteral("%1 of %2 lost").arg(lost).arg(units)));
 }

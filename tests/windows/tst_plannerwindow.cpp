@@ -33,6 +33,7 @@
 
 using namespace orvane;
 using orvane::test::fieldOf;
+using orvane::test::lostAndUnits;
 using orvane::test::Program;
 using orvane::test::setCount;
 
@@ -376,13 +377,7 @@ void TestPlannerWindow::solveApplyAndResultMeetsTheGoal()
     battle->btCalcClick();
     QVERIFY(planner->valuePanel->lblNote->text().isEmpty());
     QVERIFY(answers->lblStatus->text().isEmpty());
-    qint64 lost = 0;
-    qint64 units = 0;
-    const QString side = measured == 0 ? QStringLiteral("D") : QStringLiteral("A");
-    for (int ordinal = 1; ordinal <= 9; ++ordinal) {
-        lost += fieldOf(sheet, ordinal, QStringLiteral("LOST_") + side);
-        units += fieldOf(sheet, ordinal, QStringLiteral("AMOUNT_") + side);
-    }
+    const auto [lost, units] = lostAndUnits(sheet, measured == 0 ? QStringLiteral("D") : QStringLiteral("A"));
     QVERIFY2(bound == 0 ? 100 * lost >= percent * units : 100 * lost <= percent * units,
              qPrintable(QStringLiteral("%1 of %2 lost").arg(lost).arg(units)));
     QVERIFY(settle(planner));
