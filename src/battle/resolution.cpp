@@ -225,16 +225,19 @@ std::int64_t unitsLost(std::int64_t amount, double f)
     return (X::fromInt64(amount) * X::fromDouble(f)).truncToInt64();
 }
 
+RowResult rowResult(const BattleInput::Unit &unit, const BattleOutcome &outcome)
+{
+    const std::int64_t lostA = unitsLost(unit.amountA, outcome.fA);
+    const std::int64_t lostD = unitsLost(unit.amountD, outcome.fD);
+    return {lostA, lostD, unit.amountA - lostA, unit.amountD - lostD};
+}
+
 std::vector<RowResult> rowResults(const BattleInput &input, const BattleOutcome &outcome)
 {
     std::vector<RowResult> results;
     results.reserve(input.sheetOrder.size());
-    for (const int ordinal : input.sheetOrder) {
-        const BattleInput::Unit &unit = input.units[std::size_t(ordinal - 1)];
-        const std::int64_t lostA = unitsLost(unit.amountA, outcome.fA);
-        const std::int64_t lostD = unitsLost(unit.amountD, outcome.fD);
-        results.push_back({lostA, lostD, unit.amountA - lostA, unit.amountD - lostD});
-    }
+    for (const int ordinal : input.sheetOrder)
+        results.push_back(rowResult(input.units[std::size_t(ordinal - 1)], outcome));
     return results;
 }
 

@@ -71,6 +71,9 @@ struct RowResult
     std::int64_t restD = 0;
 };
 
+/// One unit row's losses and survivors under a decided outcome.
+RowResult rowResult(const BattleInput::Unit &unit, const BattleOutcome &outcome);
+
 /// Losses and survivors of every sheet row (in `input.sheetOrder`) under a decided outcome.
 std::vector<RowResult> rowResults(const BattleInput &input, const BattleOutcome &outcome);
 

@@ -174,12 +174,10 @@ ChainEnd stepChain(BattleInput &work, ChainKind kind, const std::optional<Goal> 
             row.leftD.assign(slots, 0);
         }
         for (const int o : work.sheetOrder) {
-            // What rowResults gives for the row, without a list of them for every wave.
+            // Row by row: a list of every row's results for every wave would be thousands of allocations.
             const std::size_t u = std::size_t(o - 1);
             BattleInput::Unit &unit = work.units[u];
-            const std::int64_t lostA = unitsLost(unit.amountA, out.fA);
-            const std::int64_t lostD = unitsLost(unit.amountD, out.fD);
-            const RowResult r{lostA, lostD, unit.amountA - lostA, unit.amountD - lostD};
+            const RowResult r = rowResult(unit, out);
             row.attack.lost += r.lostA;
             row.defence.lost += r.lostD;
             row.attack.hireLost = checkedAdd(row.attack.hireLost, checkedProduct(r.lostA, unit.cost));
