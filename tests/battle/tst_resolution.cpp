@@ -191,14 +191,17 @@ double extendedSum(double total, std::int64_t term)
     return (Extended::fromDouble(total) + Extended::fromInt64(term)).toDouble();
 }
 
+/// Whole numbers wide enough for p × q × bonus exactly (a compiler extension, said as one).
+__extension__ typedef __int128 Wide;
+
 /// The distance from (p × q × bonus) ÷ (100 × base) to the nearest whole number, relative to the ratio; for a whole
 /// base only.
 double relativeGap(std::int64_t p, std::int64_t q, std::int64_t base, std::int64_t bonus)
 {
-    const __int128 num = __int128(p) * q * bonus;
-    const __int128 den = __int128(base) * 100;
-    const __int128 rest = num % den;
-    const __int128 gap = std::min(rest, den - rest);
+    const Wide num = Wide(p) * q * bonus;
+    const Wide den = Wide(base) * 100;
+    const Wide rest = num % den;
+    const Wide gap = std::min(rest, den - rest);
     return num == 0 ? 1.0 : double(gap) / double(num);
 }
 
@@ -247,7 +250,7 @@ void TestResolution::quickArithmeticAgreesWithTheExtendedSteps()
             const std::int64_t base = q + (i % 3 == 0 ? 0 : below(std::int64_t(1) << 34));
             const std::int64_t bonus = 1 + below(300);
             const std::int64_t k = 1 + below(std::int64_t(1) << (10 + below(24)));
-            const __int128 exact = __int128(k) * 100 * base / (__int128(q) * bonus);
+            const Wide exact = Wide(k) * 100 * base / (Wide(q) * bonus);
             const std::int64_t p = std::clamp<std::int64_t>(std::int64_t(exact) + below(5) - 2, 0, int32Top - 1);
             close += relativeGap(p, q, base, bonus) < 0x1p-45;
             QCOMPARE(bonusTerm(p, q, double(base), bonus), extendedTerm(p, q, double(base), bonus));
